@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "TEvents.h"
 #include "TObject.h"
 #include "TPropValue.h"
 
@@ -24,6 +25,11 @@ class TComponent : public TObject {
   // Sets one stored property from the window description. Returns false for a name the
   // component does not know, so the reader can report it.
   virtual bool SetProperty(const std::string& name, const TPropValue& value);
+
+  // Binds one event named in the window description; false when the component has no
+  // event of that name and kind.
+  virtual bool SetNotifyEvent(const std::string& name, TNotifyEvent handler);
+  virtual bool SetMouseEvent(const std::string& name, TMouseEvent handler);
 
   // Called once the whole window description has been read.
   virtual void Loaded() {}

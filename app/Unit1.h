@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "TForm.h"
+
+class TPanel;
+class TSpeedButton;
+class TLabel;
+class TImage;
+class TStaticText;
+class TOpenDialog;
+class TMediaPlayer;
+class TTimer;
+class TProgressBar;
+
+// The player's one window. Its components come from the window description; each handler
+// answers one event of one component.
+class TForm1 : public TForm {
+ public:
+  // Where the window description is read from; tests point it elsewhere.
+  static std::string DescriptionPath;
+
+  explicit TForm1(TComponent* owner);
+
+  TPanel* CaptionPanel = nullptr;
+  TSpeedButton* MinimizeButton = nullptr;
+  TSpeedButton* CloseButton = nullptr;
+  TLabel* CaptionLabel = nullptr;
+  TImage* SysIconImage = nullptr;
+  TSpeedButton* PauseButton = nullptr;
+  TSpeedButton* StopButton = nullptr;
+  TSpeedButton* FFButton = nullptr;
+  TSpeedButton* PlayButton = nullptr;
+  TStaticText* FileText = nullptr;
+  TSpeedButton* OpenButton = nullptr;
+  TImage* Image3 = nullptr;
+  TStaticText* LengthText = nullptr;
+  TStaticText* PositionText = nullptr;
+  TOpenDialog* OpenDialog1 = nullptr;
+  TMediaPlayer* MediaPlayer1 = nullptr;
+  TTimer* Timer1 = nullptr;
+  TProgressBar* ProgressBar1 = nullptr;
+  TSpeedButton* RewButton = nullptr;
+  TImage* Image1 = nullptr;
+  TLabel* Options = nullptr;
+  TLabel* Changeskin = nullptr;
+  TLabel* About = nullptr;
+  TLabel* Help = nullptr;
+  TLabel* Label1 = nullptr;
+  TLabel* Label2 = nullptr;
+  TImage* Image2 = nullptr;
+  TImage* Image4 = nullptr;
+  TImage* Image5 = nullptr;
+  TImage* Image6 = nullptr;
+
+  void OpenButtonClick(TObject* Sender);
+  void CloseButtonClick(TObject* Sender);
+  void MinimizeButtonClick(TObject* Sender);
+  void PlayButtonClick(TObject* Sender);
+  void RewButtonClick(TObject* Sender);
+  void FFButtonClick(TObject* Sender);
+  void StopButtonClick(TObject* Sender);
+  void PauseButtonClick(TObject* Sender);
+  void CaptionPanelMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
+                             int Y);
+  void Timer1Timer(TObject* Sender);
+  void OptionsClick(TObject* Sender);
+  void ChangeskinClick(TObject* Sender);
+  void AboutClick(TObject* Sender);
+  void HelpClick(TObject* Sender);
+
+  TNotifyEvent FindNotifyHandler(const std::string& name) override;
+  TMouseEvent FindMouseHandler(const std::string& name) override;
+
+ private:
+  template <class T>
+  void Bind(T*& field, const char* name);
+};
+
+// The one main window, once the application has built it.
+extern TForm1* Form1;
+
+// The step the next click on the skin entry performs, 1 to 6.
+extern std::int32_t SkinCounter;
+
+// Seconds as the window shows a media time: ms / 1000 toward zero, plain decimal.
+std::string SecondsText(std::int32_t ms);
+
+// Makes the program's own classes known to window descriptions.
+void RegisterUnit1Classes();

@@ -1,0 +1,104 @@
+#include "TApplication.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "EAbort.h"
+#include "Exception.h"
+#include "TGuard.h"
+
+TApplication* Application = nullptr;
+
+void HandleUncaughtException(std::exception_ptr failure) {
+  if (Application != nullptr) Application->HandleException(failure);
+}
+
+TApplication::TApplication() : TComponent(nullptr) {
+  Application = this;
+  const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+  title_ = TitleFromProgramPath(exe.toStdString());
+  // The message loop ends only when the main form is closed, never on its own.
+  QApplication::setQuitOnLastWindowClosed(false);
+}
+
+TApplication::~TApplication() {
+  // Forms and their components go while the application still exists for them.
+  if (mainForm_ != nullptr) mainForm_->SetVisible(false);
+  DestroyComponents();
+  mainForm_ = nullptr;
+  if (Application == this) Application = nullptr;
+}
+
+std::string TApplication::TitleFromProgramPath(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  name = name.substr(0, name.find('.'));
+  const QString text = QString::fromUtf8(name.data(), qsizetype(name.size()));
+  if (text.isEmpty()) return {};
+  // The first character keeps its case, whatever script it is in.
+  const qsizetype first = text.at(0).isHighSurrogate() && text.size() > 1 ? 2 : 1;
+  return (text.left(first) + text.mid(first).toLower()).toStdString();
+}
+
+void TApplication::SetIcon(const QIcon& icon) {
+  icon_ = icon;
+  QApplication::setWindowIcon(icon);
+  if (mainForm_ != nullptr) mainForm_->Widget()->setWindowIcon(icon);
+}
+
+void TApplication::Run(TShowState state) {
+  if (mainForm_ == nullptr || terminated_) return;
+  mainForm_->Show(state);
+  running_ = true;
+  QApplication::exec();
+  running_ = false;
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  if (running_) QApplication::quit();
+}
+
+void TApplication::Minimize() {
+  if (mainForm_ != nullptr) mainForm_->Widget()->showMinimized();
+}
+
+void TApplication::HandleException(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const EAbort&) {
+    // Silent by design.
+  } catch (const Exception& e) {
+    ShowException(e);
+  } catch (const std::exception& e) {
+    ShowException(Exception(e.what()));
+  } catch (...) {
+    ShowException(Exception("Unknown failure"));
+  }
+}
+
+std::string TApplication::FailureText(const std::string& message) {
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
+  return message;
+}
+
+void TApplication::ShowException(const Exception& failure) {
+  MessageBox(FailureText(failure.Message()), title_, MB_OK | MB_ICONERROR);
+}
+
+int TApplication::MessageBox(const std::string& text, const std::string& title, int flags) {
+  if (messageBox_) return messageBox_(text, title, flags);
+  return ShowMessageBox(text, title, flags);
+}
+
+int TApplication::ShowMessageBox(const std::string& text, const std::string& title, int flags) {
+  QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title),
+                  QString::fromStdString(text), QMessageBox::Ok);
+  // Texts carry file paths: never let them be read as markup.
+  box.setTextFormat(Qt::PlainText);
+  if ((flags & 0xF0) == MB_ICONERROR) box.setIcon(QMessageBox::Critical);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+  return IDOK;
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <QIcon>
+
+#include "TComponent.h"
+#include "TForm.h"
+
+class Exception;
+
+inline constexpr int MB_OK = 0x00;
+inline constexpr int MB_ICONERROR = 0x10;
+inline constexpr int IDOK = 1;
+
+// The application object: title and icon, the main form, the message loop, the failure
+// display and the application-wide message box. It needs a QApplication to exist already
+// and owns every form created through it.
+class TApplication : public TComponent {
+ public:
+  // Shows a message box; tests put a scripted one here.
+  using MessageBoxFunction =
+      std::function<int(const std::string& text, const std::string& title, int flags)>;
+
+  TApplication();
+  ~TApplication() override;
+
+  // The title the program file's name gives: the name after the last '/', cut at its first
+  // '.', every character after the first lower-cased.
+  static std::string TitleFromProgramPath(std::string_view path);
+
+  const std::string& Title() const { return title_; }
+  void SetTitle(std::string title) { title_ = std::move(title); }
+  const QIcon& Icon() const { return icon_; }
+  void SetIcon(const QIcon& icon);
+
+  TForm* MainForm() const { return mainForm_; }
+
+  // Creates a form owned by the application and stores it in reference. If building it
+  // fails, reference stays empty and the failure goes on to the caller. The first form
+  // created becomes the main form.
+  template <class T>
+  void CreateForm(T*& reference) {
+    reference = nullptr;
+    T* form = new T(this);
+    reference = form;
+    if (mainForm_ == nullptr) mainForm_ = form;
+  }
+
+  // Shows the main form and runs the message loop until Terminate.
+  void Run(TShowState state = TShowState::Normal);
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+  void Minimize();
+
+  // The failure display: EAbort is dropped; any other failure is shown in a message box
+  // titled with the application title, with one OK button and the stop-sign icon.
+  void HandleException(std::exception_ptr failure);
+  void ShowException(const Exception& failure);
+  // The text the failure display shows for a message: a '.' is appended when the last
+  // character's code is above '.'.
+  static std::string FailureText(const std::string& message);
+
+  int MessageBox(const std::string& text, const std::string& title, int flags);
+  void SetMessageBoxFunction(MessageBoxFunction function) { messageBox_ = std::move(function); }
+
+ private:
+  static int ShowMessageBox(const std::string& text, const std::string& title, int flags);
+
+  std::string title_;
+  QIcon icon_;
+  TForm* mainForm_ = nullptr;
+  bool terminated_ = false;
+  bool running_ = false;
+  MessageBoxFunction messageBox_;
+};
+
+// The one application object, while it exists.
+extern TApplication* Application;

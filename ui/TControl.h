@@ -1,0 +1,89 @@
+#pragma once
+
+#include <string>
+
+#include <QRect>
+
+#include "TColor.h"
+#include "TComponent.h"
+#include "TEvents.h"
+#include "TFont.h"
+
+class TWinControl;
+
+// Anything with a place in a window: a rectangle in its parent's client coordinates, a
+// visible and an enabled state, a caption, a colour and a font. The mouse reaches a control
+// in its own coordinates, through its parent (see TWinControl).
+class TControl : public TComponent {
+ public:
+  explicit TControl(TComponent* owner);
+  ~TControl() override;
+
+  TWinControl* Parent() const { return parent_; }
+  virtual void SetParent(TWinControl* parent);
+
+  int Left() const { return rect_.x(); }
+  int Top() const { return rect_.y(); }
+  int Width() const { return rect_.width(); }
+  int Height() const { return rect_.height(); }
+  QRect BoundsRect() const { return rect_; }
+  void SetBounds(int left, int top, int width, int height);
+
+  bool Visible() const { return visible_; }
+  void SetVisible(bool visible);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string caption);
+
+  // The colour and font to paint with, after ParentColor and ParentFont.
+  TColor Color() const;
+  void SetColor(TColor color);
+  const TFont& Font() const;
+  bool Transparent() const { return transparent_; }
+
+  virtual bool IsWindowed() const { return false; }
+  // Whether the mouse at (x, y), in control coordinates, belongs to this control.
+  bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < Width() && y < Height(); }
+
+  TNotifyEvent OnClick;
+  TMouseEvent OnMouseDown;
+
+  bool SetProperty(const std::string& name, const TPropValue& value) override;
+  bool SetNotifyEvent(const std::string& name, TNotifyEvent handler) override;
+  bool SetMouseEvent(const std::string& name, TMouseEvent handler) override;
+
+  // Mouse input in control coordinates. A left press followed by a left release over the
+  // control is a click.
+  virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void MouseMove(TShiftState shift, int x, int y);
+  virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void MouseEnter() {}
+  virtual void MouseLeave() {}
+  virtual void Click();
+
+  // Repaints the control soon.
+  virtual void Invalidate();
+
+ protected:
+  virtual void BoundsChanged() {}
+  virtual void VisibleChanged() {}
+  virtual void EnabledChanged() {}
+  virtual void CaptionChanged() {}
+  virtual void FontChanged() {}
+  void SetTransparent(bool transparent) { transparent_ = transparent; }
+  TFont& OwnFont() { return font_; }
+
+ private:
+  TWinControl* parent_ = nullptr;
+  QRect rect_;
+  bool visible_ = true;
+  bool enabled_ = true;
+  std::string caption_;
+  TColor color_ = clBtnFace;
+  bool parentColor_ = false;
+  bool parentFont_ = true;
+  bool transparent_ = false;
+  TFont font_;
+  bool clicking_ = false;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+
+class TWinControl;
+
+// The Qt window of a TWinControl: it turns Qt's paint and mouse events into calls on the
+// control, and keeps every failure on this side of Qt by handing it to the application's
+// failure display.
+class TControlWidget : public QWidget {
+ public:
+  explicit TControlWidget(TWinControl* control, QWidget* parent = nullptr,
+                          Qt::WindowFlags flags = {});
+  TWinControl* Control() const { return control_; }
+  void Detach() { control_ = nullptr; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  TWinControl* control_;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include <QFont>
+
+#include "TColor.h"
+
+// A font as the window description stores it. A negative height is the character (em)
+// height in pixels, a positive one the cell height with internal leading.
+struct TFont {
+  std::string name = "MS Sans Serif";
+  int height = -11;
+  bool bold = false;
+  int charset = 1;
+  TColor color = clWindowText;
+
+  QFont ToQFont() const;
+};

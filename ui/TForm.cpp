@@ -1,0 +1,78 @@
+#include "TForm.h"
+
+#include <QWidget>
+
+#include "TApplication.h"
+#include "TFormWidget.h"
+
+TForm::TForm(TComponent* owner) : TWinControl(owner, new TFormWidget(this)) {
+  SetVisible(false);
+  if (Application != nullptr) {
+    Widget()->setWindowTitle(QString::fromStdString(Application->Title()));
+    Widget()->setWindowIcon(Application->Icon());
+  }
+}
+
+TForm::~TForm() = default;
+
+bool TForm::IsMainForm() const {
+  return Application != nullptr && Application->MainForm() == this;
+}
+
+void TForm::Show(TShowState state) {
+  QWidget* w = Widget();
+  switch (state) {
+    case TShowState::Maximized:
+      SetVisible(true);
+      w->showMaximized();
+      break;
+    case TShowState::MinimizedNoActivate:
+      w->setAttribute(Qt::WA_ShowWithoutActivating);
+      SetVisible(true);
+      w->showMinimized();
+      w->setAttribute(Qt::WA_ShowWithoutActivating, false);
+      break;
+    case TShowState::Normal:
+      SetVisible(true);
+      w->showNormal();
+      break;
+  }
+}
+
+void TForm::Close() {
+  if (IsMainForm()) {
+    Application->Terminate();
+  } else {
+    SetVisible(false);
+  }
+}
+
+void TForm::VisibleChanged() { Widget()->setVisible(Visible()); }
+
+void TForm::BoundsChanged() {
+  // The window is frameless, so its client area is the whole window.
+  Widget()->setGeometry(BoundsRect());
+}
+
+bool TForm::SetProperty(const std::string& name, const TPropValue& value) {
+  if (name == "ClientWidth") {
+    SetBounds(Left(), Top(), value.Int(), Height());
+  } else if (name == "ClientHeight") {
+    SetBounds(Left(), Top(), Width(), value.Int());
+  } else if (name == "Caption") {
+    // The form's own caption; the window manager shows the application's title.
+    return TWinControl::SetProperty(name, value);
+  } else if (name == "BorderStyle" || name == "BorderIcons" || name == "Position" ||
+             name == "PixelsPerInch" || name == "TextHeight") {
+    // Settings of the designed window that the frameless top-level widget already is.
+  } else if (name == "Visible") {
+    // A form is shown by the application, never by its description.
+  } else {
+    return TWinControl::SetProperty(name, value);
+  }
+  return true;
+}
+
+TNotifyEvent TForm::FindNotifyHandler(const std::string&) { return {}; }
+
+TMouseEvent TForm::FindMouseHandler(const std::string&) { return {}; }

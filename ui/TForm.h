@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+#include "TWinControl.h"
+
+class TFormWidget;
+
+enum class TShowState { Normal, Maximized, MinimizedNoActivate };
+
+// A top-level window without a frame: its rectangle is its client area, placed at its
+// designed screen position. Its handlers are looked up by name when the window description
+// binds events.
+class TForm : public TWinControl {
+ public:
+  explicit TForm(TComponent* owner);
+  ~TForm() override;
+
+  void Show(TShowState state = TShowState::Normal);
+  // Closing the main form ends the program; any other form is hidden.
+  void Close();
+  bool IsMainForm() const;
+
+  bool SetProperty(const std::string& name, const TPropValue& value) override;
+
+  // The handlers a window description may name; empty when there is none of that name.
+  virtual TNotifyEvent FindNotifyHandler(const std::string& name);
+  virtual TMouseEvent FindMouseHandler(const std::string& name);
+
+ protected:
+  void VisibleChanged() override;
+  void BoundsChanged() override;
+
+ private:
+  friend class TFormWidget;
+};

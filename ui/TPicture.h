@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include <QImage>
+
+// A picture of the window description: a bitmap, drawn opaque and scaled, or an icon, drawn
+// at its own size through its mask.
+class TPicture {
+ public:
+  enum class Kind { None, Bitmap, Icon };
+
+  TPicture() = default;
+  TPicture(Kind kind, QImage image) : kind_(kind), image_(std::move(image)) {}
+
+  // Loads a picture file; a relative path is looked up among the program's built-in
+  // pictures. The kind follows the file's extension (.ico is an icon).
+  static TPicture Load(const std::string& path);
+
+  Kind GetKind() const { return kind_; }
+  bool Empty() const { return kind_ == Kind::None; }
+  const QImage& Image() const { return image_; }
+
+ private:
+  Kind kind_ = Kind::None;
+  QImage image_;
+};

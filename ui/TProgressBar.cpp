@@ -1,0 +1,66 @@
+#include "TProgressBar.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QPainter>
+#include <algorithm>
+
+#include "TBevel.h"
+
+TProgressBar::TProgressBar(TComponent* owner) : TWinControl(owner) {}
+
+void TProgressBar::SetMin(std::int32_t value) {
+  min_ = value;
+  if (max_ < min_) max_ = min_;
+  SetPosition(position_);
+  Invalidate();
+}
+
+void TProgressBar::SetMax(std::int32_t value) {
+  max_ = value;
+  if (min_ > max_) min_ = max_;
+  SetPosition(position_);
+  Invalidate();
+}
+
+void TProgressBar::SetPosition(std::int32_t value) {
+  const std::int32_t clamped = std::clamp(value, min_, max_);
+  if (clamped == position_) return;
+  position_ = clamped;
+  Invalidate();
+}
+
+int TProgressBar::FilledWidth(int width) const {
+  const std::int64_t range = std::int64_t(max_) - min_;
+  if (range <= 0 || width <= 0) return 0;
+  return int((std::int64_t(position_) - min_) * width / range);
+}
+
+bool TProgressBar::SetProperty(const std::string& name, const TPropValue& value) {
+  if (name == "Min") {
+    SetMin(value.Int());
+  } else if (name == "Max") {
+    SetMax(value.Int());
+  } else if (name == "Position") {
+    SetPosition(value.Int());
+  } else if (name == "Step") {
+    step_ = value.Int();
+  } else if (name == "Smooth") {
+    if (!value.Bool()) throw Exception("only the smooth bar is supported");
+  } else if (name == "Orientation") {
+    if (value.Ident() != "pbHorizontal") throw Exception("only horizontal bars are supported");
+  } else {
+    return TWinControl::SetProperty(name, value);
+  }
+  return true;
+}
+
+void TProgressBar::PaintBackground(QPainter& painter) {
+  const QPalette palette = QApplication::palette();
+  QRect r(0, 0, Width(), Height());
+  painter.fillRect(r, palette.color(QPalette::Button));
+  DrawEdge(painter, r, ColorToQColor(clBtnShadow), ColorToQColor(clBtnHighlight));
+  r.adjust(1, 1, -1, -1);
+  r.setWidth(FilledWidth(r.width()));
+  painter.fillRect(r, palette.color(QPalette::Highlight));
+}

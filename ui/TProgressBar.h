@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+#include "TWinControl.h"
+
+// A horizontal progress bar: one band filled from the left in proportion
+// (Position - Min) / (Max - Min). The whole signed 32-bit range is taken.
+class TProgressBar : public TWinControl {
+ public:
+  explicit TProgressBar(TComponent* owner);
+
+  std::int32_t Min() const { return min_; }
+  std::int32_t Max() const { return max_; }
+  std::int32_t Position() const { return position_; }
+  std::int32_t Step() const { return step_; }
+  void SetMin(std::int32_t value);
+  void SetMax(std::int32_t value);
+  // Clamped to the range, as the bar shows no position outside it.
+  void SetPosition(std::int32_t value);
+  // The filled width for a bar of the given inner width.
+  int FilledWidth(int width) const;
+
+  bool SetProperty(const std::string& name, const TPropValue& value) override;
+
+ protected:
+  void PaintBackground(QPainter& painter) override;
+
+ private:
+  std::int32_t min_ = 0, max_ = 100, position_ = 0, step_ = 10;
+};

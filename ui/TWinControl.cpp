@@ -1,0 +1,144 @@
+#include "TWinControl.h"
+
+#include <QPainter>
+
+#include "TControlWidget.h"
+#include "TGraphicControl.h"
+
+TWinControl::TWinControl(TComponent* owner) : TWinControl(owner, new TControlWidget(this)) {}
+
+TWinControl::TWinControl(TComponent* owner, TControlWidget* widget)
+    : TControl(owner), widget_(widget) {
+  widget_->hide();
+}
+
+TWinControl::~TWinControl() {
+  // Owned components go first, while this window still exists for them to leave.
+  DestroyComponents();
+  const std::vector<TControl*> children = controls_;
+  for (TControl* child : children) {
+    // Children owned elsewhere outlive this window: cut them loose.
+    child->SetParent(nullptr);
+  }
+  widget_->Detach();
+  delete widget_;
+}
+
+QWidget* TWinControl::Widget() const { return widget_; }
+
+void TWinControl::SetParent(TWinControl* parent) {
+  TControl::SetParent(parent);
+  widget_->setParent(parent != nullptr ? parent->Widget() : nullptr);
+  widget_->setGeometry(BoundsRect());
+  widget_->setVisible(Visible() && parent != nullptr);
+}
+
+void TWinControl::InsertControl(TControl* control) { controls_.push_back(control); }
+
+void TWinControl::RemoveControl(TControl* control) {
+  std::erase(controls_, control);
+  if (capture_ == control) capture_ = nullptr;
+  if (hover_ == control) hover_ = nullptr;
+  if (!control->IsWindowed()) InvalidateRect(control->BoundsRect());
+}
+
+TControl* TWinControl::ControlAtPos(int x, int y) const {
+  for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+    TControl* c = *it;
+    if (c->IsWindowed() || !c->Visible() || !c->Enabled()) continue;
+    if (c->BoundsRect().contains(x, y)) return c;
+  }
+  return nullptr;
+}
+
+void TWinControl::ReleaseCapture() {
+  capture_ = nullptr;
+  buttonsDown_ = 0;
+  widget_->releaseMouse();
+}
+
+void TWinControl::Invalidate() { widget_->update(); }
+
+void TWinControl::InvalidateRect(const QRect& rect) { widget_->update(rect); }
+
+void TWinControl::BoundsChanged() { widget_->setGeometry(BoundsRect()); }
+
+void TWinControl::VisibleChanged() {
+  if (Parent() != nullptr) widget_->setVisible(Visible());
+}
+
+void TWinControl::EnabledChanged() { widget_->setEnabled(Enabled()); }
+
+void TWinControl::PaintBackground(QPainter& painter) {
+  painter.fillRect(QRect(0, 0, Width(), Height()), ColorToQColor(Color()));
+}
+
+void TWinControl::PaintWindow(QPainter& painter, const QRect& clip) {
+  painter.save();
+  PaintBackground(painter);
+  painter.restore();
+  for (TControl* c : controls_) {
+    if (c->IsWindowed() || !c->Visible()) continue;
+    const QRect r = c->BoundsRect();
+    if (!r.intersects(clip)) continue;
+    painter.save();
+    painter.setClipRect(r);
+    painter.translate(r.topLeft());
+    static_cast<TGraphicControl*>(c)->Paint(painter);
+    painter.restore();
+  }
+}
+
+void TWinControl::WidgetMousePress(TMouseButton button, TShiftState shift, int x, int y) {
+  if (!Enabled()) return;
+  ++buttonsDown_;
+  if (capture_ == nullptr) {
+    TControl* target = ControlAtPos(x, y);
+    capture_ = target != nullptr ? target : this;
+  }
+  TControl* target = capture_;
+  if (target == this) {
+    MouseDown(button, shift, x, y);
+  } else {
+    SetHover(nullptr);
+    target->MouseDown(button, shift, x - target->Left(), y - target->Top());
+  }
+}
+
+void TWinControl::WidgetMouseMove(TShiftState shift, int x, int y) {
+  if (capture_ != nullptr) {
+    if (capture_ == this) {
+      MouseMove(shift, x, y);
+    } else {
+      capture_->MouseMove(shift, x - capture_->Left(), y - capture_->Top());
+    }
+    return;
+  }
+  SetHover(ControlAtPos(x, y));
+  MouseMove(shift, x, y);
+}
+
+void TWinControl::WidgetMouseRelease(TMouseButton button, TShiftState shift, int x, int y) {
+  TControl* target = capture_;
+  if (buttonsDown_ > 0) --buttonsDown_;
+  if (buttonsDown_ == 0) capture_ = nullptr;
+  if (target == nullptr) return;
+  if (target == this) {
+    MouseUp(button, shift, x, y);
+  } else {
+    target->MouseUp(button, shift, x - target->Left(), y - target->Top());
+  }
+  if (capture_ == nullptr) SetHover(ControlAtPos(x, y));
+}
+
+void TWinControl::WidgetMouseLeave() {
+  if (capture_ == nullptr) SetHover(nullptr);
+}
+
+void TWinControl::SetHover(TControl* control) {
+  if (control == hover_) return;
+  TControl* old = hover_;
+  hover_ = control;
+  if (old != nullptr) old->MouseLeave();
+  if (hover_ != nullptr) hover_->MouseEnter();
+}
