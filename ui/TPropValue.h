@@ -14,6 +14,10 @@ struct TPropValue {
   std::string text;                // Ident or String (String is UTF-8, unquoted)
   std::vector<std::string> items;  // Set: identifiers between [ ]
 
+  bool IsTrue() const { return kind == Kind::Ident && text == "True"; }
+  bool IsBool() const { return kind == Kind::Ident && (text == "True" || text == "False"); }
+
+  // Checked reads: a value of the wrong kind fails with a readable text.
   int Int() const {
     if (kind != Kind::Number || number < INT32_MIN || number > INT32_MAX) Wrong("a number");
     return static_cast<int>(number);
