@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+// Where decoded sound goes: signed 16-bit interleaved frames at the file's own rate.
+//
+// Threading: the output calls `pull` from a thread of its own (or, for a test output, from
+// whoever drives its clock), always while holding the output's lock. The device takes the
+// same lock (Lock/Unlock) around every request, so that lock is the one hand-off between the
+// caller's thread and the audio thread. Nothing is ever called back outside `pull`.
+class TAudioOutput {
+ public:
+  // Fills `dst` with up to `frames` frames and returns how many it wrote. Returning 0 means
+  // nothing is left: the output stops calling until SetRunning(true) again.
+  using Pull = std::function<std::size_t(std::int16_t* dst, std::size_t frames)>;
+
+  virtual ~TAudioOutput() = default;
+
+  // Returns an empty string on success, else a text that says why no output could be opened.
+  virtual std::string Open(int rate, int channels, Pull pull) = 0;
+  virtual void Close() = 0;
+  // Starts or stops calling `pull`. Call with the lock held; stopping takes effect at once.
+  virtual void SetRunning(bool running) = 0;
+  virtual void Lock() = 0;
+  virtual void Unlock() = 0;
+};
+
+using TAudioOutputFactory = std::function<std::unique_ptr<TAudioOutput>()>;

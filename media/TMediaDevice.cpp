@@ -1,0 +1,219 @@
+#include "TMediaDevice.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include "TAudioDecoder.h"
+#include "TSdlAudioOutput.h"
+
+namespace {
+
+struct DeviceType {
+  const char* extension;
+  const char* type;
+};
+
+// Every device is our FFmpeg decoder; the table only says which files the player accepts.
+// The content decides how a file is decoded, whatever its extension says.
+constexpr DeviceType kDeviceTypes[] = {
+    {"mp3", "mpegaudio"}, {"mp2", "mpegaudio"},  {"wma", "windowsaudio"},
+    {"wav", "waveaudio"}, {"wave", "waveaudio"},
+};
+
+}  // namespace
+
+class TMediaDevice::Guard {
+ public:
+  explicit Guard(TAudioOutput* output) : output_(output) {
+    if (output_ != nullptr) output_->Lock();
+  }
+  ~Guard() {
+    if (output_ != nullptr) output_->Unlock();
+  }
+  Guard(const Guard&) = delete;
+  Guard& operator=(const Guard&) = delete;
+
+ private:
+  TAudioOutput* output_;
+};
+
+TMediaDevice::TMediaDevice(TAudioOutputFactory outputFactory)
+    : outputFactory_(std::move(outputFactory)) {
+  if (!outputFactory_) {
+    outputFactory_ = [] { return std::make_unique<TSdlAudioOutput>(); };
+  }
+}
+
+TMediaDevice::~TMediaDevice() {
+  Close();
+}
+
+std::string TMediaDevice::DeviceTypeFor(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string ext = path.substr(dot + 1);
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const DeviceType& d : kDeviceTypes) {
+    if (ext == d.extension) return d.type;
+  }
+  return {};
+}
+
+int TMediaDevice::Fail(int code, std::string text) {
+  lastError_ = code;
+  errorText_ = std::move(text);
+  return code;
+}
+
+int TMediaDevice::Open(const std::string& path) {
+  Close();
+  if (DeviceTypeFor(path).empty()) {
+    return Fail(kNoDeviceForType,
+                "No media device plays this type of file (it plays .mp3, .wma and .wav files)");
+  }
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return Fail(kFileNotFound, "The file does not exist");
+    return Fail(kCannotRead, std::string("The file cannot be read (") + std::strerror(errno) + ")");
+  }
+  if (S_ISDIR(info.st_mode)) return Fail(kIsFolder, "This is a folder, not a sound file");
+  if (S_ISREG(info.st_mode) && info.st_size == 0) {
+    return Fail(kEmptyFile, "The file is empty: it holds no sound");
+  }
+  if (::access(path.c_str(), R_OK) != 0) {
+    return Fail(kCannotRead, std::string("The file cannot be read (") + std::strerror(errno) + ")");
+  }
+
+  auto decoder = std::make_unique<TAudioDecoder>();
+  std::string text = decoder->Open(path);
+  if (!text.empty()) return Fail(kNotSound, std::move(text));
+
+  auto output = outputFactory_();
+  text = output->Open(decoder->Rate(), decoder->Channels(),
+                      [this](std::int16_t* dst, std::size_t n) { return Pull(dst, n); });
+  if (!text.empty()) return Fail(kNoOutput, std::move(text));
+
+  Guard guard(output.get());
+  decoder_ = std::move(decoder);
+  output_ = std::move(output);
+  frames_ = decoder_->FrameCount();
+  rate_ = decoder_->Rate();
+  next_ = 0;
+  mode_ = Mode::Stopped;
+  open_ = true;
+  lastError_ = kOk;
+  errorText_.clear();
+  return kOk;
+}
+
+int TMediaDevice::Close() {
+  if (!open_) return kNotOpen;
+  output_->Close();  // after this no pull runs any more
+  output_.reset();
+  decoder_.reset();
+  open_ = false;
+  mode_ = Mode::NotReady;
+  next_ = frames_ = 0;
+  return kOk;
+}
+
+int TMediaDevice::Play() {
+  if (!open_) return Fail(kNotOpen, "No file is open");
+  Guard guard(output_.get());
+  mode_ = Mode::Playing;
+  output_->SetRunning(true);
+  return kOk;
+}
+
+int TMediaDevice::Pause() {
+  if (!open_) return Fail(kNotOpen, "No file is open");
+  Guard guard(output_.get());
+  if (mode_ == Mode::Playing) {
+    output_->SetRunning(false);
+    mode_ = Mode::Paused;
+  }
+  return kOk;
+}
+
+int TMediaDevice::Resume() {
+  if (!open_) return Fail(kNotOpen, "No file is open");
+  Guard guard(output_.get());
+  if (mode_ != Mode::Paused) return Fail(kNotPaused, "The file is not paused");
+  mode_ = Mode::Playing;
+  output_->SetRunning(true);
+  return kOk;
+}
+
+int TMediaDevice::Stop() {
+  if (!open_) return Fail(kNotOpen, "No file is open");
+  Guard guard(output_.get());
+  output_->SetRunning(false);
+  mode_ = Mode::Stopped;
+  return kOk;
+}
+
+int TMediaDevice::SeekToStart() {
+  return Seek(0);
+}
+
+int TMediaDevice::Seek(std::int32_t ms) {
+  if (!open_) return Fail(kNotOpen, "No file is open");
+  Guard guard(output_.get());
+  if (ms < 0 || ms > ToMs(frames_)) {
+    return Fail(kOutOfRange, "The position is outside the file");
+  }
+  output_->SetRunning(false);
+  mode_ = Mode::Stopped;
+  // The first frame at or after ms, so that the position reads back as ms exactly.
+  const std::int64_t target =
+      std::min<std::int64_t>((std::int64_t{ms} * rate_ + 999) / 1000, frames_);
+  decoder_->Seek(target);  // a file that cannot be positioned just ends at the next play
+  next_ = target;
+  return kOk;
+}
+
+std::int32_t TMediaDevice::ToMs(std::int64_t frames) const {
+  if (rate_ <= 0) return 0;
+  const std::int64_t ms = frames * 1000 / rate_;
+  return static_cast<std::int32_t>(std::min<std::int64_t>(ms, INT32_MAX));
+}
+
+std::int32_t TMediaDevice::Length() {
+  if (!open_) return 0;
+  Guard guard(output_.get());
+  return ToMs(frames_);
+}
+
+std::int32_t TMediaDevice::Position() {
+  if (!open_) return 0;
+  Guard guard(output_.get());
+  return ToMs(next_);
+}
+
+TMediaDevice::Mode TMediaDevice::CurrentMode() {
+  if (!open_) return Mode::NotReady;
+  Guard guard(output_.get());
+  return mode_;
+}
+
+// Runs on the output's thread with the output's lock held.
+std::size_t TMediaDevice::Pull(std::int16_t* dst, std::size_t frames) {
+  if (mode_ != Mode::Playing) return 0;
+  const auto left = static_cast<std::size_t>(std::max<std::int64_t>(frames_ - next_, 0));
+  const std::size_t got = left == 0 ? 0 : decoder_->Read(dst, std::min(frames, left));
+  next_ += static_cast<std::int64_t>(got);
+  if (got == 0) {
+    // The end, or a decode error that ends the sound early: either way the file has played
+    // to its end, so the position reads as the length and Play starts over.
+    next_ = frames_;
+    mode_ = Mode::Stopped;
+  }
+  return got;
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "TAudioOutput.h"
+
+class TAudioDecoder;
+
+// The device layer: one sound file open at a time, driven by a small command set. Every
+// command returns 0 or one of the error codes below; ErrorText() words the last failure.
+//
+// Threading: commands run on the caller's thread and return promptly. Sound is decoded in
+// the output's pull, on the output's thread; the two meet only under the output's lock,
+// which every command holds while it touches the state below.
+class TMediaDevice {
+ public:
+  enum class Mode { NotReady, Stopped, Playing, Paused };
+
+  enum Error : int {
+    kOk = 0,
+    kNoDeviceForType,  // no device serves the file's extension
+    kFileNotFound,
+    kIsFolder,
+    kCannotRead,  // permission or I/O error
+    kEmptyFile,
+    kNotSound,  // FFmpeg cannot read it as sound
+    kNoOutput,  // no audio output device could be opened
+    kNotOpen,
+    kOutOfRange,  // seek target before the start or past the end
+    kNotPaused,   // resume when not paused
+  };
+
+  explicit TMediaDevice(TAudioOutputFactory outputFactory = nullptr);
+  ~TMediaDevice();
+  TMediaDevice(const TMediaDevice&) = delete;
+  TMediaDevice& operator=(const TMediaDevice&) = delete;
+
+  // The device type that serves a file name, chosen by its extension (case does not matter);
+  // empty when none does.
+  static std::string DeviceTypeFor(const std::string& path);
+
+  int Open(const std::string& path);  // stopped at the start on success, closed on failure
+  int Close();
+  int Play();    // from the current position to the end; returns at once
+  int Pause();   // only while playing; otherwise nothing happens
+  int Resume();  // only while paused
+  int Stop();    // the position stays
+  int SeekToStart();
+  int Seek(std::int32_t ms);  // stops; refused before 0 or past the length
+
+  bool IsOpen() const { return open_; }
+  std::int32_t Length();
+  std::int32_t Position();
+  Mode CurrentMode();
+
+  int LastError() const { return lastError_; }
+  const std::string& ErrorText() const { return errorText_; }
+
+ private:
+  class Guard;
+  int Fail(int code, std::string text);
+  std::size_t Pull(std::int16_t* dst, std::size_t frames);
+  std::int32_t ToMs(std::int64_t frames) const;
+
+  TAudioOutputFactory outputFactory_;
+  std::unique_ptr<TAudioOutput> output_;
+  std::unique_ptr<TAudioDecoder> decoder_;
+  bool open_ = false;
+
+  // Shared with the output's thread; only touched under the output's lock.
+  Mode mode_ = Mode::NotReady;
+  std::int64_t next_ = 0;  // number of the next frame handed to the output
+  std::int64_t frames_ = 0;
+  int rate_ = 0;
+
+  int lastError_ = kOk;
+  std::string errorText_;
+};

@@ -1,0 +1,146 @@
+#include "TMediaPlayer.h"
+
+#include "EMCIDeviceError.h"
+#include "TMediaDevice.h"
+
+namespace {
+const char* const kNotOpen = "No MCI device open";
+}
+
+TMediaPlayer::TMediaPlayer(TComponent* owner) : TComponent(owner) {}
+
+TMediaPlayer::~TMediaPlayer() {
+  if (device_) device_->Close();  // result ignored
+}
+
+bool TMediaPlayer::SetProperty(const std::string& name, const TPropValue& value) {
+  if (name == "FileName" && value.kind == TPropValue::Kind::String) {
+    fileName_ = value.text;
+    return true;
+  }
+  const bool isBool =
+      value.kind == TPropValue::Kind::Ident && (value.text == "True" || value.text == "False");
+  if (isBool) {
+    bool* flag = name == "AutoOpen"     ? &autoOpen_
+                 : name == "AutoRewind" ? &autoRewind_
+                 : name == "Visible"    ? &visible_
+                                        : nullptr;
+    if (flag != nullptr) {
+      *flag = value.text == "True";
+      return true;
+    }
+  }
+  if (value.kind == TPropValue::Kind::Number) {
+    std::int64_t* slot = name == "Left"       ? &left_
+                         : name == "Top"      ? &top_
+                         : name == "Width"    ? &width_
+                         : name == "Height"   ? &height_
+                         : name == "TabOrder" ? &tabOrder_
+                                              : nullptr;
+    if (slot != nullptr) {
+      *slot = value.number;
+      return true;
+    }
+  }
+  return TComponent::SetProperty(name, value);
+}
+
+void TMediaPlayer::Loaded() {
+  if (autoOpen_) Open();
+}
+
+void TMediaPlayer::SetOutputFactory(TAudioOutputFactory factory) {
+  outputFactory_ = std::move(factory);
+  if (device_ && !device_->IsOpen()) device_.reset();
+}
+
+void TMediaPlayer::CheckOpen() const {
+  if (!device_ || !device_->IsOpen()) throw EMCIDeviceError(kNotOpen);
+}
+
+void TMediaPlayer::Open() {
+  if (!device_) device_ = std::make_unique<TMediaDevice>(outputFactory_);
+  device_->Close();
+  error_ = device_->Open(fileName_);
+  if (error_ != 0) {
+    const std::string& text = device_->ErrorText();
+    throw EMCIDeviceError(text.empty() ? "Unknown error code" : text);
+  }
+}
+
+void TMediaPlayer::Close() {
+  if (device_) Keep(device_->Close());
+}
+
+void TMediaPlayer::Play() {
+  CheckOpen();
+  if (autoRewind_ && Position() == Length()) Rewind();
+  Keep(device_->Play());
+}
+
+void TMediaPlayer::Pause() {
+  CheckOpen();
+  switch (device_->CurrentMode()) {
+    case TMediaDevice::Mode::Playing:
+      Keep(device_->Pause());
+      break;
+    case TMediaDevice::Mode::Paused:
+      Keep(device_->Resume());
+      if (error_ != 0) Play();
+      break;
+    default:
+      break;
+  }
+}
+
+void TMediaPlayer::Resume() {
+  CheckOpen();
+  Keep(device_->Resume());
+}
+
+void TMediaPlayer::Stop() {
+  CheckOpen();
+  Keep(device_->Stop());
+}
+
+void TMediaPlayer::Rewind() {
+  CheckOpen();
+  Keep(device_->SeekToStart());
+}
+
+std::int32_t TMediaPlayer::Length() {
+  CheckOpen();
+  return device_->Length();
+}
+
+std::int32_t TMediaPlayer::Position() {
+  return device_ ? device_->Position() : 0;
+}
+
+void TMediaPlayer::SetPosition(std::int32_t ms) {
+  CheckOpen();
+  Keep(device_->Seek(ms));
+}
+
+TMPModes TMediaPlayer::Mode() {
+  if (!device_) return TMPModes::mpNotReady;
+  switch (device_->CurrentMode()) {
+    case TMediaDevice::Mode::Stopped:
+      return TMPModes::mpStopped;
+    case TMediaDevice::Mode::Playing:
+      return TMPModes::mpPlaying;
+    case TMediaDevice::Mode::Paused:
+      return TMPModes::mpPaused;
+    case TMediaDevice::Mode::NotReady:
+      break;
+  }
+  return TMPModes::mpNotReady;
+}
+
+std::string TMediaPlayer::ErrorMessage() const {
+  if (error_ == 0) return "The operation completed successfully";
+  if (device_ && device_->LastError() == error_ && !device_->ErrorText().empty()) {
+    return device_->ErrorText();
+  }
+  return "Unknown error code";
+}

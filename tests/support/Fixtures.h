@@ -1,0 +1,85 @@
+#pragma once
+
+// Test fixtures for sound files, written at run time through FFmpeg's own encoders so that
+// nothing large is committed. Used by the media, UI and end-to-end tests.
+//
+// Every sound carries the same deterministic, never-silent signal (a rising tone per
+// channel plus seeded noise), so any block of a few hundred frames occurs once in it and
+// a test can find it again in an output stream (FindBlock). Lossy formats change the
+// samples: compare what a player outputs with DecodeAll() of the same file, not with
+// Signal().
+//
+// Every function throws std::runtime_error when it cannot write the file.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fixtures {
+
+enum class Kind {
+  Wav,             // 16-bit PCM; exact
+  Mp3Cbr,          // 128 kbit/s with a LAME/Info header: encoder delay and padding trimmed
+  Mp3CbrNoHeader,  // 128 kbit/s, no header: decodes with the encoder's delay and padding
+  Mp3Vbr,          // VBR with a Xing/LAME header
+  Mp3VbrNoHeader,  // VBR without any header: FFmpeg can only estimate its length
+  Wma,             // Windows Media Audio 2 in ASF
+};
+
+const char* Extension(Kind kind);  // "wav", "mp3" or "wma"
+const char* Name(Kind kind);       // for test names: "Mp3VbrNoHeader"
+
+struct Sound {
+  Kind kind = Kind::Wav;
+  int rate = 44100;
+  int channels = 2;
+  std::int64_t frames = 44100;  // source frames; see FramesFor()
+};
+
+// Frames in `ms` milliseconds at `rate`, rounded down.
+std::int64_t FramesFor(int rate, std::int64_t ms);
+
+// The signal every sound is made of: frames * channels interleaved samples.
+std::vector<std::int16_t> Signal(int rate, int channels, std::int64_t frames);
+
+// A fresh empty directory under $TMPDIR (or /tmp), and its removal with all it holds.
+std::string MakeTempDir();
+void RemoveTree(const std::string& dir);
+
+// Writes `sound` to dir/name (the name should carry the kind's extension, but need not:
+// a WAV named .mp3 is a valid fixture). Returns the path.
+std::string WriteSound(const std::string& dir, const std::string& name, const Sound& sound);
+
+// Bad and odd inputs.
+std::string WriteBytes(const std::string& dir, const std::string& name, const std::string& bytes);
+std::string WriteRandomBytes(const std::string& dir, const std::string& name, std::size_t size,
+                             std::uint32_t seed = 1);
+// A valid WAV header whose data chunk is empty: length 0.
+std::string WriteEmptyWav(const std::string& dir, const std::string& name, int rate = 44100,
+                          int channels = 2);
+// An MP3 (kind Mp3Cbr/Mp3Vbr/...) preceded by an ID3v2 tag holding a picture of
+// `pictureBytes` random bytes.
+std::string WriteMp3WithPicture(const std::string& dir, const std::string& name, const Sound& sound,
+                                std::size_t pictureBytes);
+// A copy of `source` cut to its first `keepBytes` bytes.
+std::string WriteTruncated(const std::string& dir, const std::string& name,
+                           const std::string& source, std::size_t keepBytes);
+
+// A plain front-to-back decode through FFmpeg, as signed 16-bit interleaved samples at the
+// file's rate, with more than two channels mixed down to two. The reference for what a
+// player should output.
+struct Decoded {
+  int rate = 0;
+  int channels = 0;
+  std::vector<std::int16_t> samples;
+  std::int64_t Frames() const {
+    return channels == 0 ? 0 : static_cast<std::int64_t>(samples.size()) / channels;
+  }
+};
+Decoded DecodeAll(const std::string& path);
+
+// Index (in samples) of the first place where `needle` occurs in `haystack`, or -1.
+std::int64_t FindBlock(const std::vector<std::int16_t>& haystack,
+                       const std::vector<std::int16_t>& needle);
+
+}  // namespace fixtures

@@ -1,0 +1,58 @@
+#include "TManualAudioOutput.h"
+
+#include <memory>
+
+class TManualAudioOutputProxy : public TAudioOutput {
+ public:
+  explicit TManualAudioOutputProxy(TManualAudioOutput& clock) : clock_(clock) {}
+  ~TManualAudioOutputProxy() override { Close(); }
+
+  std::string Open(int rate, int channels, Pull pull) override {
+    if (!clock_.failText_.empty()) return clock_.failText_;
+    clock_.pull_ = std::move(pull);
+    clock_.rate_ = rate;
+    clock_.channels_ = channels;
+    clock_.open_ = true;
+    clock_.running_ = false;
+    clock_.heard_.clear();
+    ++clock_.opens_;
+    opened_ = true;
+    return {};
+  }
+  void Close() override {
+    if (!opened_) return;
+    opened_ = false;
+    clock_.open_ = false;
+    clock_.running_ = false;
+    clock_.pull_ = nullptr;
+  }
+  void SetRunning(bool running) override { clock_.running_ = running; }
+  void Lock() override { clock_.lock_.lock(); }
+  void Unlock() override { clock_.lock_.unlock(); }
+
+ private:
+  TManualAudioOutput& clock_;
+  bool opened_ = false;
+};
+
+TAudioOutputFactory TManualAudioOutput::Factory() {
+  return [this] { return std::make_unique<TManualAudioOutputProxy>(*this); };
+}
+
+std::size_t TManualAudioOutput::Advance(std::size_t frames) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::size_t supplied = 0;
+  std::vector<std::int16_t> period;
+  for (std::size_t done = 0; done < frames && open_ && running_;) {
+    const std::size_t n = std::min(Period(), frames - done);
+    period.assign(n * static_cast<std::size_t>(channels_), 0);
+    const std::size_t got = pull_(period.data(), n);
+    heard_.insert(
+        heard_.end(), period.begin(),
+        period.begin() + static_cast<std::ptrdiff_t>(got * static_cast<std::size_t>(channels_)));
+    supplied += got;
+    done += n;
+    if (got == 0) running_ = false;  // as a real output: nothing left, stop asking
+  }
+  return supplied;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "TAudioOutput.h"
+
+// An audio output whose clock the test drives: nothing plays until Advance() is called, and
+// then exactly that many frames are pulled from the device, on the test's own thread. What
+// the device handed over is kept in Heard(), so a test can compare it with the file.
+//
+// The device owns the outputs it opens; they are thin proxies onto this object, which the
+// test owns and must keep alive as long as the device. One output at a time.
+class TManualAudioOutput {
+ public:
+  TManualAudioOutput() = default;
+  TManualAudioOutput(const TManualAudioOutput&) = delete;
+  TManualAudioOutput& operator=(const TManualAudioOutput&) = delete;
+
+  // For TMediaPlayer::SetOutputFactory or TMediaDevice's constructor.
+  TAudioOutputFactory Factory();
+
+  // The next opens fail with this text (empty: they succeed again).
+  void FailOpens(std::string text) { failText_ = std::move(text); }
+
+  // Lets `frames` frames of time pass: pulls them in periods of Period() frames while the
+  // device keeps the output running. Returns how many frames the device supplied.
+  std::size_t Advance(std::size_t frames);
+
+  bool IsOpen() const { return open_; }
+  bool Running() const { return running_; }
+  int Rate() const { return rate_; }
+  int Channels() const { return channels_; }
+  int Opens() const { return opens_; }
+  std::size_t Period() const { return 512; }
+
+  // Interleaved samples handed over since the output was opened or Clear() was called.
+  const std::vector<std::int16_t>& Heard() const { return heard_; }
+  void Clear() { heard_.clear(); }
+
+ private:
+  friend class TManualAudioOutputProxy;
+
+  std::recursive_mutex lock_;
+  TAudioOutput::Pull pull_;
+  std::string failText_;
+  bool open_ = false;
+  bool running_ = false;
+  int rate_ = 0;
+  int channels_ = 0;
+  int opens_ = 0;
+  std::vector<std::int16_t> heard_;
+};
