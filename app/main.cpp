@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "Fonts.h"
 #include "TApplication.h"
 #include "TGuard.h"
 #include "Unit1.h"
@@ -9,6 +10,7 @@ int main(int, char** argv) {
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
   QApplication qt(qtArgc, qtArgv);
+  InstallWindowFonts();
   {
     TApplication application;
     application.SetIcon(QIcon(QStringLiteral(":/resources/MAINICON.ico")));

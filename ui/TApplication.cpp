@@ -1,8 +1,8 @@
 #include "TApplication.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QMessageBox>
+#include <unistd.h>
 
 #include "EAbort.h"
 #include "Exception.h"
@@ -16,8 +16,9 @@ void HandleUncaughtException(std::exception_ptr failure) {
 
 TApplication::TApplication() : TComponent(nullptr) {
   Application = this;
-  const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-  title_ = TitleFromProgramPath(exe.toStdString());
+  char exe[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  title_ = TitleFromProgramPath(n > 0 ? std::string_view(exe, std::size_t(n)) : "");
   // The message loop ends only when the main form is closed, never on its own.
   QApplication::setQuitOnLastWindowClosed(false);
 }
@@ -36,9 +37,10 @@ std::string TApplication::TitleFromProgramPath(std::string_view path) {
   name = name.substr(0, name.find('.'));
   const QString text = QString::fromUtf8(name.data(), qsizetype(name.size()));
   if (text.isEmpty()) return {};
-  // The first character keeps its case, whatever script it is in.
+  // Linux program files are lower-case by convention, so the first character is
+  // upper-cased: "brookwave" reads "Brookwave" like the program's name.
   const qsizetype first = text.at(0).isHighSurrogate() && text.size() > 1 ? 2 : 1;
-  return (text.left(first) + text.mid(first).toLower()).toStdString();
+  return (text.left(first).toUpper() + text.mid(first).toLower()).toStdString();
 }
 
 void TApplication::SetIcon(const QIcon& icon) {

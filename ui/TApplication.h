@@ -29,7 +29,7 @@ class TApplication : public TComponent {
   ~TApplication() override;
 
   // The title the program file's name gives: the name after the last '/', cut at its first
-  // '.', every character after the first lower-cased.
+  // '.', the first character upper-cased and every other lower-cased.
   static std::string TitleFromProgramPath(std::string_view path);
 
   const std::string& Title() const { return title_; }

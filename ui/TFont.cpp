@@ -2,10 +2,33 @@
 
 #include <QFontMetricsF>
 #include <cmath>
+#include <map>
+
+namespace {
+
+struct Replacement {
+  std::string family;
+  int weight;
+};
+
+std::map<std::string, Replacement>& Replacements() {
+  static std::map<std::string, Replacement> replacements;
+  return replacements;
+}
+
+}  // namespace
+
+void TFont::Substitute(const std::string& face, const std::string& family, int weight) {
+  Replacements()[face] = Replacement{family, weight};
+}
 
 QFont TFont::ToQFont() const {
   QFont font(QString::fromStdString(name));
   font.setWeight(bold ? QFont::Bold : QFont::Normal);
+  if (auto it = Replacements().find(name); it != Replacements().end()) {
+    font.setFamily(QString::fromStdString(it->second.family));
+    if (it->second.weight >= 0) font.setWeight(QFont::Weight(it->second.weight));
+  }
   if (height < 0) {
     font.setPixelSize(-height);
   } else if (height > 0) {

@@ -16,4 +16,9 @@ struct TFont {
   TColor color = clWindowText;
 
   QFont ToQFont() const;
+
+  // Draws `face` with `family` at `weight` (or the font's own when -1). The faces the
+  // window names don't exist on Linux, and the system's nearest match can be a symbol
+  // font, so the program picks its replacements itself.
+  static void Substitute(const std::string& face, const std::string& family, int weight = -1);
 };
