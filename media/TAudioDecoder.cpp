@@ -98,6 +98,9 @@ bool TAudioDecoder::MeasureLength() {
   bool decodeFailed = false;
   bool sawFrame = false;
   std::int64_t packets = 0;
+  std::int64_t rawFrames = 0;  // frames the packets hold before any are dropped
+  std::int64_t startSkip = 0;
+  marks_.clear();
 
   auto receive = [&] {
     while (true) {
@@ -129,6 +132,13 @@ bool TAudioDecoder::MeasureLength() {
         const std::uint8_t* skip =
             av_packet_get_side_data(packet_, AV_PKT_DATA_SKIP_SAMPLES, &sideSize);
         if (skip != nullptr && sideSize >= 8) n -= std::int64_t{AV_RL32(skip)} + AV_RL32(skip + 4);
+        // Where this packet's first frame lands: the delay the decoder drops from the start
+        // counts before frame 0.
+        if (skip != nullptr && sideSize >= 8 && packets == 1) startSkip = AV_RL32(skip);
+        if (packet_->pos >= 0) marks_.push_back({packet_->pos, rawFrames - startSkip});
+        rawFrames +=
+            n + (skip != nullptr && sideSize >= 8 ? std::int64_t{AV_RL32(skip)} + AV_RL32(skip + 4)
+                                                  : 0);
         // Not clamped per packet: at low rates the encoder delay spans more than one packet.
         packetFrames += n;
       }
@@ -150,6 +160,12 @@ bool TAudioDecoder::MeasureLength() {
     if (avcodec_send_packet(codec_, nullptr) >= 0) receive();
   }
   frameCount_ = std::max<std::int64_t>(byPackets ? packetFrames : decodedFrames, 0);
+  // Only for files without a LAME header: their timestamps after a jump are estimates.
+  // With one, the demuxer has a table of contents and exact timestamps, and after a jump by
+  // bytes it would drop the encoder delay a second time.
+  if (!byPackets || startSkip != 0 || static_cast<std::int64_t>(marks_.size()) != packets) {
+    marks_.clear();
+  }
   // A file that holds frames but none of them decodes is not sound; a header that announces
   // no frames at all (an empty WAV) is a valid file of length 0.
   if (!sawFrame) {
@@ -173,6 +189,21 @@ bool TAudioDecoder::Seek(std::int64_t frame) {
   AVStream* stream = format_->streams[stream_];
   const std::int64_t start = frame - rate_ / kPrerollDivisor;
   int ret = -1;
+  // Where the scan kept every packet's place, jump to the packet itself: its first frame
+  // number is known exactly.
+  const auto mark =
+      std::upper_bound(marks_.begin(), marks_.end(), start,
+                       [](std::int64_t f, const Mark& m) { return f < m.firstFrame; });
+  if (start > 0 && mark - marks_.begin() >= 2) {
+    const Mark& at = *(mark - 1);
+    ret = av_seek_frame(format_, stream_, at.pos, AVSEEK_FLAG_BYTE);
+    if (ret >= 0) {
+      avcodec_flush_buffers(codec_);
+      nextIndex_ = at.firstFrame;
+      needSync_ = false;
+      return true;
+    }
+  }
   if (start > 0 && haveZeroPts_) {
     const std::int64_t ts = zeroPts_ + av_rescale_q(start, AVRational{1, rate_}, stream->time_base);
     ret = avformat_seek_file(format_, stream_, INT64_MIN, ts, ts, 0);

@@ -73,6 +73,14 @@ class TAudioDecoder {
   std::int64_t nextIndex_ = 0;      // number of the frame after the last one decoded
   std::int64_t discardBefore_ = 0;  // frames before this one are decoder warm-up: dropped
 
+  // For codecs measured by their packets: each packet's byte position and the number of
+  // its first frame (negative while inside the dropped encoder delay), in file order.
+  struct Mark {
+    std::int64_t pos;
+    std::int64_t firstFrame;
+  };
+  std::vector<Mark> marks_;
+
   std::vector<std::int16_t> pending_;  // converted frames not yet read
   std::size_t pendingFrom_ = 0;        // first unread frame in pending_
 };
