@@ -1,1 +1,178 @@
+// Bad input never crashes or hangs: each file either fails to open with a clear text (and
+// the device is left closed and ready for the next file) or opens and plays what decodes.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "Fixtures.h"
+#include "TManualAudioOutput.h"
+#include "TMediaDevice.h"
+
+namespace {
+
+using fixtures::Kind;
+
+struct BadCase {
+  const char* name;
+  std::function<std::string(const std::string& dir)> make;
+  const char* failText;  // part of the expected text, or nullptr: the file opens and plays
+};
+
+std::string BadName(const testing::TestParamInfo<BadCase>& param) {
+  return param.param.name;
+}
+
+class MediaBadInput : public testing::TestWithParam<BadCase> {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = fixtures::MakeTempDir();
+    good_ = fixtures::WriteSound(dir_, "good.wav", {Kind::Wav, 8000, 1, 4000});
+  }
+  static void TearDownTestSuite() { fixtures::RemoveTree(dir_); }
+
+  static inline std::string dir_;
+  static inline std::string good_;
+};
+
+TEST_P(MediaBadInput, FailsClearlyOrPlaysWhatDecodes) {
+  const BadCase& c = GetParam();
+  const std::string path = c.make(dir_);
+  TManualAudioOutput out;
+  TMediaDevice device(out.Factory());
+  ASSERT_EQ(device.Open(good_), 0);
+
+  const int result = device.Open(path);
+  if (c.failText != nullptr) {
+    EXPECT_NE(result, 0);
+    EXPECT_NE(device.ErrorText().find(c.failText), std::string::npos) << device.ErrorText();
+    EXPECT_FALSE(device.IsOpen());
+    EXPECT_FALSE(out.IsOpen());
+    EXPECT_EQ(device.Open(good_), 0) << "not ready for the next file";
+    EXPECT_EQ(device.Length(), 500);
+    return;
+  }
+  ASSERT_EQ(result, 0) << device.ErrorText();
+  const std::int32_t length = device.Length();
+  EXPECT_GE(length, 0);
+  device.Play();
+  out.Advance(static_cast<std::size_t>(out.Rate()) * (static_cast<std::size_t>(length) / 1000 + 2));
+  EXPECT_EQ(device.CurrentMode(), TMediaDevice::Mode::Stopped);
+  EXPECT_EQ(device.Position(), length);
+}
+
+std::string ValidMp3(const std::string& dir, const std::string& name, Kind kind = Kind::Mp3Cbr) {
+  return fixtures::WriteSound(dir, name, {kind, 44100, 2, 44100});
+}
+
+std::uintmax_t SizeOf(const std::string& path) {
+  return std::filesystem::file_size(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MediaBadInput,
+    testing::Values(
+        BadCase{"MissingFile", [](const std::string& d) { return d + "/missing.mp3"; },
+                "does not exist"},
+        BadCase{"Folder",
+                [](const std::string& d) {
+                  std::filesystem::create_directory(d + "/folder.mp3");
+                  return d + "/folder.mp3";
+                },
+                "folder"},
+        BadCase{"ZeroBytes",
+                [](const std::string& d) { return fixtures::WriteBytes(d, "zero.mp3", ""); },
+                "empty"},
+        BadCase{
+            "RandomBytesNamedMp3",
+            [](const std::string& d) { return fixtures::WriteRandomBytes(d, "random.mp3", 20000); },
+            "not a sound file"},
+        BadCase{"TextNamedWav",
+                [](const std::string& d) {
+                  return fixtures::WriteBytes(d, "text.wav", "Just some words, no sound here.\n");
+                },
+                "not a sound file"},
+        BadCase{"UnknownExtension",
+                [](const std::string& d) {
+                  return fixtures::WriteSound(d, "sound.xyz", {Kind::Wav, 8000, 1, 800});
+                },
+                "No media device plays this type of file"},
+        BadCase{"NoExtension",
+                [](const std::string& d) {
+                  return fixtures::WriteSound(d, "sound", {Kind::Wav, 8000, 1, 800});
+                },
+                "No media device plays this type of file"},
+        BadCase{"EmptyWavHeader",
+                [](const std::string& d) { return fixtures::WriteEmptyWav(d, "empty.wav"); },
+                nullptr},
+        BadCase{"WavContentNamedMp3",
+                [](const std::string& d) {
+                  return fixtures::WriteSound(d, "really-a-wav.mp3", {Kind::Wav, 22050, 2, 11025});
+                },
+                nullptr},
+        BadCase{"Mp3ContentNamedWma",
+                [](const std::string& d) { return ValidMp3(d, "really-an-mp3.wma"); }, nullptr},
+        BadCase{"TruncatedMp3",
+                [](const std::string& d) {
+                  const std::string full = ValidMp3(d, "full.mp3");
+                  return fixtures::WriteTruncated(d, "cut.mp3", full, SizeOf(full) / 2 + 77);
+                },
+                nullptr},
+        BadCase{"TruncatedHeaderlessVbrMp3",
+                [](const std::string& d) {
+                  const std::string full = ValidMp3(d, "fullvbr.mp3", Kind::Mp3VbrNoHeader);
+                  return fixtures::WriteTruncated(d, "cutvbr.mp3", full, SizeOf(full) / 3 + 5);
+                },
+                nullptr},
+        BadCase{"TruncatedWma",
+                [](const std::string& d) {
+                  const std::string full =
+                      fixtures::WriteSound(d, "full.wma", {Kind::Wma, 44100, 2, 44100});
+                  return fixtures::WriteTruncated(d, "cut.wma", full, SizeOf(full) / 2 + 33);
+                },
+                nullptr},
+        BadCase{"TruncatedWav",
+                [](const std::string& d) {
+                  const std::string full =
+                      fixtures::WriteSound(d, "full.wav", {Kind::Wav, 8000, 2, 8000});
+                  return fixtures::WriteTruncated(d, "cut.wav", full, SizeOf(full) / 2 + 1);
+                },
+                nullptr},
+        BadCase{"Mp3WithLargePicture",
+                [](const std::string& d) {
+                  return fixtures::WriteMp3WithPicture(d, "picture.mp3",
+                                                       {Kind::Mp3Vbr, 44100, 2, 22050}, 3 << 20);
+                },
+                nullptr}),
+    BadName);
+
+TEST(MediaBadInputWhilePlaying, FileDeletedOrTruncatedEndsLikeTheEnd) {
+  const std::string dir = fixtures::MakeTempDir();
+  for (const bool truncate : {false, true}) {
+    SCOPED_TRACE(truncate ? "truncated" : "deleted");
+    const std::string path =
+        fixtures::WriteSound(dir, "going.mp3", {Kind::Mp3Cbr, 44100, 2, 44100 * 3});
+    TManualAudioOutput out;
+    TMediaDevice device(out.Factory());
+    ASSERT_EQ(device.Open(path), 0);
+    device.Play();
+    out.Advance(44100 / 2);
+    if (truncate) {
+      ASSERT_EQ(::truncate(path.c_str(), 20000), 0);
+    } else {
+      std::filesystem::remove(path);
+    }
+    out.Advance(44100 * 4);
+    EXPECT_EQ(device.CurrentMode(), TMediaDevice::Mode::Stopped);
+    EXPECT_EQ(device.Position(), device.Length());
+    EXPECT_EQ(device.SeekToStart(), 0);  // and the device still answers
+    device.Play();
+    out.Advance(44100 * 4);
+    EXPECT_EQ(device.Position(), device.Length());
+  }
+  fixtures::RemoveTree(dir);
+}
+
+}  // namespace

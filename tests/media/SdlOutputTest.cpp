@@ -1,1 +1,126 @@
+// The real SDL output, one driver per test run (ctest sets SDL_AUDIODRIVER): the dummy and
+// disk drivers play in real time, so these files are short.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include "Fixtures.h"
+#include "TMediaDevice.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class SdlOutput : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fixtures::MakeTempDir();
+    wav_ = fixtures::WriteSound(dir_, "short.wav", {fixtures::Kind::Wav, 22050, 2, 22050 / 2});
+  }
+  void TearDown() override { fixtures::RemoveTree(dir_); }
+
+  // Waits (at most a generous while, the machine may be busy) for the sound to end.
+  static bool WaitForStop(TMediaDevice& device) {
+    for (auto until = std::chrono::steady_clock::now() + 20s;
+         std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(10ms)) {
+      if (device.CurrentMode() == TMediaDevice::Mode::Stopped) return true;
+    }
+    return false;
+  }
+
+  std::string dir_;
+  std::string wav_;
+};
+
+TEST_F(SdlOutput, DummyPlaysToTheEndAndHoldsStillWhilePaused) {
+  TMediaDevice device;
+  ASSERT_EQ(device.Open(wav_), 0) << device.ErrorText();
+  ASSERT_EQ(device.Play(), 0);
+  std::this_thread::sleep_for(150ms);
+  device.Pause();
+  const std::int32_t paused = device.Position();
+  EXPECT_GT(paused, 0);
+  std::this_thread::sleep_for(150ms);
+  EXPECT_EQ(device.Position(), paused);
+  EXPECT_EQ(device.CurrentMode(), TMediaDevice::Mode::Paused);
+  device.Resume();
+  ASSERT_TRUE(WaitForStop(device));
+  EXPECT_EQ(device.Position(), device.Length());
+}
+
+TEST_F(SdlOutput, DiskWritesExactlyTheDecodedSamples) {
+  const char* file = std::getenv("SDL_DISKAUDIOFILE");
+  ASSERT_NE(file, nullptr);
+  std::remove(file);
+  {
+    TMediaDevice device;
+    ASSERT_EQ(device.Open(wav_), 0) << device.ErrorText();
+    device.Play();
+    std::this_thread::sleep_for(100ms);
+    device.Pause();
+    std::this_thread::sleep_for(100ms);
+    device.Resume();
+    ASSERT_TRUE(WaitForStop(device));
+  }  // closing flushes the file
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::int16_t> written(bytes.size() / 2);
+  std::memcpy(written.data(), bytes.data(), written.size() * 2);
+  // The driver writes silence while paused and idle. Cut out every long silent run (the
+  // signal never has one): what remains must hold the decoded samples whole, so nothing was
+  // lost or repeated across the pause.
+  std::vector<std::int16_t> sound;
+  for (std::size_t i = 0; i < written.size();) {
+    std::size_t j = i;
+    while (j < written.size() && written[j] == 0) ++j;
+    if (j - i < 64)
+      sound.insert(sound.end(), written.begin() + static_cast<std::ptrdiff_t>(i),
+                   written.begin() + static_cast<std::ptrdiff_t>(j));
+    if (j < written.size()) sound.push_back(written[j]);
+    i = j + 1;
+  }
+  EXPECT_GE(fixtures::FindBlock(sound, fixtures::DecodeAll(wav_).samples), 0);
+}
+
+TEST_F(SdlOutput, NoDriverFailsTheOpenAndSaysWhy) {
+  TMediaDevice device;
+  EXPECT_EQ(device.Open(wav_), TMediaDevice::kNoOutput);
+  EXPECT_NE(device.ErrorText().find("No audio output"), std::string::npos) << device.ErrorText();
+  EXPECT_FALSE(device.IsOpen());
+}
+
+// Where no sound card or server exists ALSA's library would print its complaints on every
+// open; they must not reach the terminal. Elsewhere the open just works, silently too.
+TEST_F(SdlOutput, AlsaQuietOnTheTerminal) {
+  const std::string capture = dir_ + "/stderr.txt";
+  const int saved = ::dup(2);
+  const int fd = ::open(capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  ::dup2(fd, 2);
+  ::close(fd);
+  int result = 0;
+  std::string text;
+  {
+    TMediaDevice device;
+    result = device.Open(wav_);
+    text = device.ErrorText();
+  }
+  ::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  std::ifstream in(capture);
+  const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(printed, "");
+  if (result != 0) {
+    EXPECT_NE(text.find("No audio output device could be opened"), std::string::npos) << text;
+  }
+}
+
+}  // namespace
