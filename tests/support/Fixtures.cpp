@@ -55,6 +55,27 @@ std::string ReadAll(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Frames [first, first + count) of the signal, so long files need not be held whole.
+std::vector<std::int16_t> SignalPart(int rate, int channels, std::int64_t first,
+                                     std::int64_t count) {
+  std::vector<std::int16_t> out(static_cast<std::size_t>(count * channels));
+  for (std::int64_t k = 0; k < count; ++k) {
+    const std::int64_t i = first + k;
+    const double t = static_cast<double>(i) / rate;
+    for (int c = 0; c < channels; ++c) {
+      // A tone rising 100 Hz per second from a pitch of its own per channel, plus noise.
+      // The phase wraps every 100 s so that hour-long benchmark files stay in tune.
+      const double f0 = 220.0 + 110.0 * c;
+      const double tw = std::fmod(t, 100.0);
+      const double tone = 9000.0 * std::sin(2.0 * std::numbers::pi * (f0 * tw + 50.0 * tw * tw));
+      const auto key = static_cast<std::uint32_t>(i * channels + c);
+      const double noise = static_cast<double>(Mix(key) % 3001U) - 1500.0;
+      out[static_cast<std::size_t>(k * channels + c)] = static_cast<std::int16_t>(tone + noise);
+    }
+  }
+  return out;
+}
+
 struct Encoding {
   const char* muxer;
   const char* encoder;
@@ -125,7 +146,6 @@ void Encode(const std::string& path, const Sound& sound, bool id3) {
     const bool anySize = (codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) != 0;
     const bool smallLast = (codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) != 0;
     const int block = ctx->frame_size > 0 && !anySize ? ctx->frame_size : 1024;
-    const std::vector<std::int16_t> signal = Signal(sound.rate, sound.channels, sound.frames);
 
     auto drain = [&] {
       while (true) {
@@ -141,8 +161,8 @@ void Encode(const std::string& path, const Sound& sound, bool id3) {
     for (std::int64_t at = 0; at < sound.frames; at += block) {
       const int n = static_cast<int>(std::min<std::int64_t>(block, sound.frames - at));
       const int size = (n < block && !smallLast && !anySize) ? block : n;  // pad with silence
-      std::vector<std::int16_t> chunk(static_cast<std::size_t>(size * sound.channels), 0);
-      std::copy_n(signal.begin() + at * sound.channels, n * sound.channels, chunk.begin());
+      std::vector<std::int16_t> chunk = SignalPart(sound.rate, sound.channels, at, n);
+      chunk.resize(static_cast<std::size_t>(size * sound.channels), 0);
       av_frame_unref(frame);
       frame->nb_samples = size;
       frame->format = ctx->sample_fmt;
@@ -211,19 +231,7 @@ std::int64_t FramesFor(int rate, std::int64_t ms) {
 }
 
 std::vector<std::int16_t> Signal(int rate, int channels, std::int64_t frames) {
-  std::vector<std::int16_t> out(static_cast<std::size_t>(frames * channels));
-  for (std::int64_t i = 0; i < frames; ++i) {
-    const double t = static_cast<double>(i) / rate;
-    for (int c = 0; c < channels; ++c) {
-      // A tone rising 100 Hz per second from a pitch of its own per channel, plus noise.
-      const double f0 = 220.0 + 110.0 * c;
-      const double tone = 9000.0 * std::sin(2.0 * std::numbers::pi * (f0 * t + 50.0 * t * t));
-      const auto key = static_cast<std::uint32_t>(i * channels + c);
-      const double noise = static_cast<double>(Mix(key) % 3001U) - 1500.0;
-      out[static_cast<std::size_t>(i * channels + c)] = static_cast<std::int16_t>(tone + noise);
-    }
-  }
-  return out;
+  return SignalPart(rate, channels, 0, frames);
 }
 
 std::string MakeTempDir() {
