@@ -16,7 +16,9 @@ TForm1* Form1 = nullptr;
 std::int32_t SkinCounter = 1;
 std::string TForm1::DescriptionPath = ":/resources/Form1.bwd";
 
-std::string SecondsText(std::int32_t ms) { return std::to_string(ms / 1000); }
+std::string SecondsText(std::int32_t ms) {
+  return std::to_string(ms / 1000);
+}
 
 void RegisterUnit1Classes() {
   TWindowReader::RegisterClass("TMediaPlayer",
@@ -117,7 +119,9 @@ void TForm1::OpenButtonClick(TObject*) {
   LengthText->SetCaption(SecondsText(MediaPlayer1->Length()));
 }
 
-void TForm1::PlayButtonClick(TObject*) { MediaPlayer1->Play(); }
+void TForm1::PlayButtonClick(TObject*) {
+  MediaPlayer1->Play();
+}
 
 void TForm1::Timer1Timer(TObject*) {
   if (ProgressBar1->Max() == 0) return;
@@ -125,11 +129,17 @@ void TForm1::Timer1Timer(TObject*) {
   PositionText->SetCaption(SecondsText(MediaPlayer1->Position()));
 }
 
-void TForm1::PauseButtonClick(TObject*) { MediaPlayer1->Pause(); }
+void TForm1::PauseButtonClick(TObject*) {
+  MediaPlayer1->Pause();
+}
 
-void TForm1::StopButtonClick(TObject*) { MediaPlayer1->Stop(); }
+void TForm1::StopButtonClick(TObject*) {
+  MediaPlayer1->Stop();
+}
 
-void TForm1::RewButtonClick(TObject*) { MediaPlayer1->Rewind(); }
+void TForm1::RewButtonClick(TObject*) {
+  MediaPlayer1->Rewind();
+}
 
 void TForm1::FFButtonClick(TObject*) {
   MediaPlayer1->Pause();

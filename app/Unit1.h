@@ -63,8 +63,7 @@ class TForm1 : public TForm {
   void FFButtonClick(TObject* Sender);
   void StopButtonClick(TObject* Sender);
   void PauseButtonClick(TObject* Sender);
-  void CaptionPanelMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X,
-                             int Y);
+  void CaptionPanelMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void Timer1Timer(TObject* Sender);
   void OptionsClick(TObject* Sender);
   void ChangeskinClick(TObject* Sender);

@@ -1,8 +1,8 @@
 #include "TApplication.h"
 
+#include <unistd.h>
 #include <QApplication>
 #include <QMessageBox>
-#include <unistd.h>
 
 #include "EAbort.h"
 #include "Exception.h"
@@ -95,8 +95,8 @@ int TApplication::MessageBox(const std::string& text, const std::string& title, 
 }
 
 int TApplication::ShowMessageBox(const std::string& text, const std::string& title, int flags) {
-  QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title),
-                  QString::fromStdString(text), QMessageBox::Ok);
+  QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(text),
+                  QMessageBox::Ok);
   // Texts carry file paths: never let them be read as markup.
   box.setTextFormat(Qt::PlainText);
   if ((flags & 0xF0) == MB_ICONERROR) box.setIcon(QMessageBox::Critical);

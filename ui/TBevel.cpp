@@ -2,8 +2,7 @@
 
 #include <QPainter>
 
-void DrawEdge(QPainter& painter, const QRect& r, const QColor& topLeft,
-              const QColor& bottomRight) {
+void DrawEdge(QPainter& painter, const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
   if (r.width() <= 0 || r.height() <= 0) return;
   painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), topLeft);
   painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), topLeft);

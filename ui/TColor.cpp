@@ -9,11 +9,9 @@ std::optional<TColor> ColorFromName(std::string_view name) {
     TColor value;
   };
   static constexpr Named kNames[] = {
-      {"clBlack", clBlack},         {"clWhite", clWhite},
-      {"clSilver", clSilver},       {"clGray", clGray},
-      {"clWindow", clWindow},       {"clWindowText", clWindowText},
-      {"clBtnFace", clBtnFace},     {"clBtnShadow", clBtnShadow},
-      {"clBtnHighlight", clBtnHighlight},
+      {"clBlack", clBlack},     {"clWhite", clWhite},         {"clSilver", clSilver},
+      {"clGray", clGray},       {"clWindow", clWindow},       {"clWindowText", clWindowText},
+      {"clBtnFace", clBtnFace}, {"clBtnShadow", clBtnShadow}, {"clBtnHighlight", clBtnHighlight},
   };
   for (const Named& n : kNames) {
     if (n.name == name) return n.value;

@@ -33,11 +33,17 @@ bool TComponent::SetProperty(const std::string& name, const TPropValue& value) {
   return false;
 }
 
-bool TComponent::SetNotifyEvent(const std::string&, TNotifyEvent) { return false; }
+bool TComponent::SetNotifyEvent(const std::string&, TNotifyEvent) {
+  return false;
+}
 
-bool TComponent::SetMouseEvent(const std::string&, TMouseEvent) { return false; }
+bool TComponent::SetMouseEvent(const std::string&, TMouseEvent) {
+  return false;
+}
 
-void TComponent::Insert(TComponent* component) { components_.push_back(component); }
+void TComponent::Insert(TComponent* component) {
+  components_.push_back(component);
+}
 
 void TComponent::Remove(TComponent* component) {
   auto it = std::find(components_.begin(), components_.end(), component);

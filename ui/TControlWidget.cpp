@@ -53,7 +53,8 @@ void TControlWidget::paintEvent(QPaintEvent* event) {
 void TControlWidget::mousePressEvent(QMouseEvent* event) {
   if (control_ == nullptr || !Routed(event->button())) return;
   const QPoint p = event->position().toPoint();
-  Guarded([&] { control_->WidgetMousePress(ButtonOf(event->button()), ShiftOf(event), p.x(), p.y()); });
+  Guarded(
+      [&] { control_->WidgetMousePress(ButtonOf(event->button()), ShiftOf(event), p.x(), p.y()); });
 }
 
 void TControlWidget::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -74,7 +75,9 @@ void TControlWidget::mouseMoveEvent(QMouseEvent* event) {
 void TControlWidget::mouseReleaseEvent(QMouseEvent* event) {
   if (control_ == nullptr || !Routed(event->button())) return;
   const QPoint p = event->position().toPoint();
-  Guarded([&] { control_->WidgetMouseRelease(ButtonOf(event->button()), ShiftOf(event), p.x(), p.y()); });
+  Guarded([&] {
+    control_->WidgetMouseRelease(ButtonOf(event->button()), ShiftOf(event), p.x(), p.y());
+  });
 }
 
 void TControlWidget::leaveEvent(QEvent*) {

@@ -47,7 +47,9 @@ void TForm::Close() {
   }
 }
 
-void TForm::VisibleChanged() { Widget()->setVisible(Visible()); }
+void TForm::VisibleChanged() {
+  Widget()->setVisible(Visible());
+}
 
 void TForm::BoundsChanged() {
   // The window is frameless, so its client area is the whole window.
@@ -73,6 +75,10 @@ bool TForm::SetProperty(const std::string& name, const TPropValue& value) {
   return true;
 }
 
-TNotifyEvent TForm::FindNotifyHandler(const std::string&) { return {}; }
+TNotifyEvent TForm::FindNotifyHandler(const std::string&) {
+  return {};
+}
 
-TMouseEvent TForm::FindMouseHandler(const std::string&) { return {}; }
+TMouseEvent TForm::FindMouseHandler(const std::string&) {
+  return {};
+}

@@ -1,12 +1,12 @@
 #include "TOpenDialog.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
-#include <dirent.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -50,7 +50,8 @@ std::vector<std::pair<std::string, std::string>> TOpenDialog::FilterEntries() co
     if (bar == std::string::npos) break;
     start = bar + 1;
   }
-  for (std::size_t i = 0; i + 1 < parts.size(); i += 2) entries.emplace_back(parts[i], parts[i + 1]);
+  for (std::size_t i = 0; i + 1 < parts.size(); i += 2)
+    entries.emplace_back(parts[i], parts[i + 1]);
   return entries;
 }
 

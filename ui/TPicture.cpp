@@ -11,7 +11,8 @@ TPicture TPicture::Load(const std::string& path) {
   QImageReader reader(name);
   QImage image = reader.read();
   if (image.isNull()) {
-    throw Exception("picture " + path + " could not be read: " + reader.errorString().toStdString());
+    throw Exception("picture " + path +
+                    " could not be read: " + reader.errorString().toStdString());
   }
   const Kind kind = name.endsWith(".ico", Qt::CaseInsensitive) ? Kind::Icon : Kind::Bitmap;
   return TPicture(kind, std::move(image));

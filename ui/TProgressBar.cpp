@@ -1,8 +1,8 @@
 #include "TProgressBar.h"
 
 #include <QApplication>
-#include <QPalette>
 #include <QPainter>
+#include <QPalette>
 #include <algorithm>
 
 #include "TBevel.h"

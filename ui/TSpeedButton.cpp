@@ -5,7 +5,9 @@
 
 #include "TBevel.h"
 
-TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner) { SetTransparent(true); }
+TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner) {
+  SetTransparent(true);
+}
 
 TSpeedButton::State TSpeedButton::DrawState() const {
   if (!Enabled()) return State::Disabled;
@@ -136,8 +138,8 @@ void TSpeedButton::Paint(QPainter& painter) {
 
 QImage TSpeedButton::GlyphFrame(int frame) const {
   const int w = glyph_.width() / numGlyphs_;
-  QImage image = glyph_.copy(frame * w, 0, w, glyph_.height())
-                     .convertToFormat(QImage::Format_ARGB32);
+  QImage image =
+      glyph_.copy(frame * w, 0, w, glyph_.height()).convertToFormat(QImage::Format_ARGB32);
   // The strip's bottom-left pixel names its transparent colour.
   const QRgb transparent = glyph_.pixel(0, glyph_.height() - 1) | 0xFF000000u;
   const bool disabledFrame = frame > 0;

@@ -13,9 +13,13 @@ TTimer::TTimer(TComponent* owner) : TComponent(owner), timer_(std::make_unique<Q
   });
 }
 
-TTimer::~TTimer() { timer_->stop(); }
+TTimer::~TTimer() {
+  timer_->stop();
+}
 
-bool TTimer::Active() const { return timer_->isActive(); }
+bool TTimer::Active() const {
+  return timer_->isActive();
+}
 
 void TTimer::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;

@@ -24,7 +24,9 @@ TWinControl::~TWinControl() {
   delete widget_;
 }
 
-QWidget* TWinControl::Widget() const { return widget_; }
+QWidget* TWinControl::Widget() const {
+  return widget_;
+}
 
 void TWinControl::SetParent(TWinControl* parent) {
   TControl::SetParent(parent);
@@ -33,7 +35,9 @@ void TWinControl::SetParent(TWinControl* parent) {
   widget_->setVisible(Visible() && parent != nullptr);
 }
 
-void TWinControl::InsertControl(TControl* control) { controls_.push_back(control); }
+void TWinControl::InsertControl(TControl* control) {
+  controls_.push_back(control);
+}
 
 void TWinControl::RemoveControl(TControl* control) {
   std::erase(controls_, control);
@@ -57,17 +61,25 @@ void TWinControl::ReleaseCapture() {
   widget_->releaseMouse();
 }
 
-void TWinControl::Invalidate() { widget_->update(); }
+void TWinControl::Invalidate() {
+  widget_->update();
+}
 
-void TWinControl::InvalidateRect(const QRect& rect) { widget_->update(rect); }
+void TWinControl::InvalidateRect(const QRect& rect) {
+  widget_->update(rect);
+}
 
-void TWinControl::BoundsChanged() { widget_->setGeometry(BoundsRect()); }
+void TWinControl::BoundsChanged() {
+  widget_->setGeometry(BoundsRect());
+}
 
 void TWinControl::VisibleChanged() {
   if (Parent() != nullptr) widget_->setVisible(Visible());
 }
 
-void TWinControl::EnabledChanged() { widget_->setEnabled(Enabled()); }
+void TWinControl::EnabledChanged() {
+  widget_->setEnabled(Enabled());
+}
 
 void TWinControl::PaintBackground(QPainter& painter) {
   painter.fillRect(QRect(0, 0, Width(), Height()), ColorToQColor(Color()));

@@ -118,7 +118,8 @@ class Parser {
     Expect(":");
     const Token cls = Expect(Token::Kind::Name, "a class name");
     if (cls.text != className) {
-      Lexer::Fail(cls.line, "the description is of " + cls.text + ", not " + std::string(className));
+      Lexer::Fail(cls.line,
+                  "the description is of " + cls.text + ", not " + std::string(className));
     }
     form_.SetName(name.text);
     Expect("{");
@@ -167,13 +168,12 @@ class Parser {
     const int line = name.line;
     if (name.text.rfind("On", 0) == 0) {
       const Token handler = Expect(Token::Kind::Name, "a handler name");
-      if (TNotifyEvent h = form_.FindNotifyHandler(handler.text)) {
-        if (!component.SetNotifyEvent(name.text, std::move(h))) NoEvent(component, name);
-      } else if (TMouseEvent m = form_.FindMouseHandler(handler.text)) {
-        if (!component.SetMouseEvent(name.text, std::move(m))) NoEvent(component, name);
-      } else {
-        Lexer::Fail(line, "no handler " + handler.text);
-      }
+      TNotifyEvent notify = form_.FindNotifyHandler(handler.text);
+      TMouseEvent mouse = form_.FindMouseHandler(handler.text);
+      if (!notify && !mouse) Lexer::Fail(line, "no handler " + handler.text);
+      const bool bound = (notify && component.SetNotifyEvent(name.text, std::move(notify))) ||
+                         (mouse && component.SetMouseEvent(name.text, std::move(mouse)));
+      if (!bound) NoEvent(component, name);
       return;
     }
     TPropValue value = ReadValue();
@@ -248,10 +248,14 @@ class Parser {
 
 std::map<std::string, TWindowReader::Factory>& TWindowReader::Registry() {
   static std::map<std::string, Factory> registry = {
-      {"TPanel", Make<TPanel>()},           {"TStaticText", Make<TStaticText>()},
-      {"TProgressBar", Make<TProgressBar>()}, {"TSpeedButton", Make<TSpeedButton>()},
-      {"TImage", Make<TImage>()},           {"TLabel", Make<TLabel>()},
-      {"TTimer", Make<TTimer>()},           {"TOpenDialog", Make<TOpenDialog>()},
+      {"TPanel", Make<TPanel>()},
+      {"TStaticText", Make<TStaticText>()},
+      {"TProgressBar", Make<TProgressBar>()},
+      {"TSpeedButton", Make<TSpeedButton>()},
+      {"TImage", Make<TImage>()},
+      {"TLabel", Make<TLabel>()},
+      {"TTimer", Make<TTimer>()},
+      {"TOpenDialog", Make<TOpenDialog>()},
   };
   return registry;
 }

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QTimer>
+
+#include "EAbort.h"
+#include "Exception.h"
+#include "TestForm.h"
+
+TEST(ApplicationTitle, ComesFromTheProgramFileName) {
+  const struct {
+    const char* path;
+    const char* title;
+  } cases[] = {
+      {"/usr/bin/brookwave", "Brookwave"},
+      {"/opt/My.Tunes.exe", "My"},
+      {"/x/PLAYER.EXE", "Player"},
+      {"/dir.with.dots/mIxEd", "Mixed"},
+      {"/x/.hidden", ""},
+      {"relative", "Relative"},
+      {"/x/\xc3\xa9T\xc3\x89", "\xc3\x89t\xc3\xa9"},  // éTÉ: case rules beyond ASCII
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TApplication::TitleFromProgramPath(c.path), c.title) << c.path;
+  }
+}
+
+TEST(FailureDisplay, AppendsAFullStopOnlyAfterCharactersAboveIt) {
+  const struct {
+    const char* message;
+    const char* shown;
+  } cases[] = {
+      {"Disk full", "Disk full."},
+      {"Code 7", "Code 7."},
+      {"Reason:", "Reason:."},
+      {"a/b", "a/b."},
+      {"Really?", "Really?."},
+      {"Done.", "Done."},
+      {"Stop!", "Stop!"},
+      {"(x)", "(x)"},
+      {"a,", "a,"},
+      {"a-", "a-"},
+      {"say \"x\"", "say \"x\""},
+      {"trailing ", "trailing "},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TApplication::FailureText(c.message), c.shown) << c.message;
+  }
+}
+
+TEST(FailureDisplay, ShowsOneErrorBoxTitledWithTheApplicationTitle) {
+  TestApplication t;
+  t.app->SetTitle("Brookwave");
+  t.app->HandleException(std::make_exception_ptr(Exception("No MCI device open")));
+  t.app->HandleException(std::make_exception_ptr(EAbort()));
+  t.app->HandleException(std::make_exception_ptr(Exception("")));
+  ASSERT_EQ(t.boxes.size(), 2u) << "EAbort must be silent";
+  EXPECT_EQ(t.boxes[0].text, "No MCI device open.");
+  EXPECT_EQ(t.boxes[0].title, "Brookwave");
+  EXPECT_EQ(t.boxes[0].flags, MB_OK | MB_ICONERROR);
+  EXPECT_EQ(t.boxes[1].text, "");
+}
+
+// A handler that fails part-way: what it changed stays changed, the box shows the failure,
+// and the window goes on taking clicks.
+TEST(FailureDisplay, AFailingHandlerKeepsItsChangesAndTheLoopGoesOn) {
+  TestApplication t;
+  TTestForm* form = MakeForm(t.app.get(),
+                             "ClientWidth = 100\nClientHeight = 50\n"
+                             "B: TSpeedButton { Left = 0\nTop = 0\nWidth = 50\nHeight = 50\n"
+                             "Caption = \"x\"\nOnClick = BClick }\n"
+                             "L: TLabel { Left = 60\nTop = 0\nCaption = \"y\"\nOnClick = LClick }");
+  auto* label = dynamic_cast<TControl*>(form->FindComponent("L"));
+  form->actions["BClick"] = [&] {
+    label->SetCaption("changed");
+    throw Exception("Broken");
+  };
+  form->Show();
+  QWidget* w = form->Widget();
+  QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(62, 2));
+  EXPECT_EQ(label->Caption(), "changed");
+  ASSERT_EQ(t.boxes.size(), 2u);
+  EXPECT_EQ(t.boxes[0].text, "Broken.");
+  EXPECT_EQ(form->fired, (std::vector<std::string>{"BClick", "BClick", "LClick"}));
+}
+
+TEST(Run, ReturnsWhenTheMainFormIsClosedFromTheWindowManager) {
+  TestApplication t;
+  // The first form made through the application is its main form.
+  TTestForm* main = nullptr;
+  t.app->CreateForm(main);
+  ASSERT_EQ(t.app->MainForm(), main);
+  QTimer::singleShot(50, [&] { main->Widget()->close(); });
+  t.app->Run();
+  EXPECT_TRUE(t.app->Terminated());
+  EXPECT_TRUE(main->Widget()->isVisible()) << "the window stays up until teardown";
+}
+
+TEST(Run, HonoursTheLaunchShowState) {
+  const struct {
+    TShowState state;
+    Qt::WindowState expected;
+  } cases[] = {
+      {TShowState::Normal, Qt::WindowNoState},
+      {TShowState::Maximized, Qt::WindowMaximized},
+      {TShowState::MinimizedNoActivate, Qt::WindowMinimized},
+  };
+  for (const auto& c : cases) {
+    TestApplication t;
+    TTestForm* main = nullptr;
+    t.app->CreateForm(main);
+    QTimer::singleShot(0, [&] { t.app->Terminate(); });
+    t.app->Run(c.state);
+    EXPECT_EQ(main->Widget()->windowState(), c.expected) << int(c.expected);
+  }
+}

@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "Exception.h"
+#include "TTimer.h"
+#include "TestForm.h"
+
+// A tick that fails is shown like any other failure, and the timer keeps ticking.
+TEST(Timer, KeepsTickingThroughFailingTicks) {
+  TestApplication t;
+  TTestForm* form = MakeForm(t.app.get(), "T: TTimer { Interval = 10\nOnTimer = Tick }");
+  int ticks = 0;
+  form->actions["Tick"] = [&] {
+    ++ticks;
+    throw Exception("Tick failed");
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 5000));
+  EXPECT_EQ(t.boxes.size(), std::size_t(ticks));
+  EXPECT_EQ(t.boxes.front().text, "Tick failed.");
+}
+
+TEST(Timer, EnablingARunningTimerDoesNotRestartIt) {
+  TestApplication t;
+  TTestForm* form = MakeForm(t.app.get(), "T: TTimer { Enabled = False\nOnTimer = Tick }");
+  auto* timer = dynamic_cast<TTimer*>(form->FindComponent("T"));
+  EXPECT_FALSE(timer->Active());
+  EXPECT_EQ(timer->Interval(), 1000);
+  timer->SetEnabled(true);
+  ASSERT_TRUE(timer->Active());
+  QTest::qWait(600);
+  timer->SetEnabled(true);  // were this a restart, the first tick would come at 1600 ms
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !form->fired.empty(); }, 800));
+}
