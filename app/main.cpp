@@ -1,8 +1,6 @@
 #include <QApplication>
 
-#include "Fonts.h"
-#include "TApplication.h"
-#include "TGuard.h"
+#include "Program.h"
 #include "Unit1.h"
 
 int main(int, char** argv) {
@@ -10,15 +8,9 @@ int main(int, char** argv) {
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
   QApplication qt(qtArgc, qtArgv);
-  InstallWindowFonts();
   {
     TApplication application;
-    application.SetIcon(QIcon(QStringLiteral(":/resources/MAINICON.ico")));
-    RegisterUnit1Classes();
-    Guarded([&] {
-      application.CreateForm(Form1);
-      application.Run();
-    });
+    RunProgram(application);
   }
   Form1 = nullptr;
   return 0;
