@@ -29,7 +29,7 @@ struct ShownBox {
 };
 
 class MainWindow : public testing::Test {
- protected:
+ public:
   void SetUp() override {
     InstallWindowFonts();
     RegisterUnit1Classes();

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "AppFixture.h"
+
+namespace {
+
+constexpr int kLength = 3000;
+
+struct StartState {
+  const char* name;
+  std::function<void(MainWindow&)> reach;
+};
+
+}  // namespace
+
+class Transport : public MainWindow {
+ public:
+  void SetUp() override {
+    MainWindow::SetUp();
+    path = Wav("tune.wav", kLength);
+    OpenThroughButton(path);
+    ASSERT_TRUE(boxes.empty());
+  }
+  void Play() { Form1->PlayButtonClick(Form1->PlayButton); }
+  void Pause() { Form1->PauseButtonClick(Form1->PauseButton); }
+  void Stop() { Form1->StopButtonClick(Form1->StopButton); }
+  void Rew() { Form1->RewButtonClick(Form1->RewButton); }
+  void FF() { Form1->FFButtonClick(Form1->FFButton); }
+  TMPModes Mode() { return Form1->MediaPlayer1->Mode(); }
+  std::int32_t Position() { return Form1->MediaPlayer1->Position(); }
+  // Decoded samples of the file from `fromMs` for `ms`, as the output should have heard them.
+  std::vector<std::int16_t> Expected(int fromMs, int ms) {
+    const fixtures::Decoded all = fixtures::DecodeAll(path);
+    const auto from = all.samples.begin() + fromMs * 8;
+    return {from, from + ms * 8};
+  }
+
+  std::string path;
+};
+
+// Each button from each state the file can be in: the mode and position it leaves, and
+// that it touches no control (the display catches up on the next tick).
+TEST_F(Transport, EachButtonFromEachState) {
+  using M = TMPModes;
+  const StartState states[] = {
+      {"playing", [](MainWindow& w) { Form1->PlayButtonClick(nullptr), w.Ms(1000); }},
+      {"paused",
+       [](MainWindow& w) {
+         Form1->PlayButtonClick(nullptr), w.Ms(1000), Form1->PauseButtonClick(nullptr);
+       }},
+      {"stopped",
+       [](MainWindow& w) {
+         Form1->PlayButtonClick(nullptr), w.Ms(1000), Form1->StopButtonClick(nullptr);
+       }},
+      {"at the end", [](MainWindow& w) { Form1->PlayButtonClick(nullptr), w.Ms(kLength + 500); }},
+      {"in the last 50 ms", [](MainWindow&) { Form1->MediaPlayer1->SetPosition(kLength - 20); }},
+  };
+  const struct {
+    const char* button;
+    std::function<void(Transport&)> press;
+    // mode and position after, per start state in the order above
+    std::pair<M, int> after[5];
+  } buttons[] = {
+      {"Pause",
+       &Transport::Pause,
+       {{M::mpPaused, 1000},
+        {M::mpPlaying, 1000},
+        {M::mpStopped, 1000},
+        {M::mpStopped, kLength},
+        {M::mpStopped, kLength - 20}}},
+      {"Stop",
+       &Transport::Stop,
+       {{M::mpStopped, 1000},
+        {M::mpStopped, 1000},
+        {M::mpStopped, 1000},
+        {M::mpStopped, kLength},
+        {M::mpStopped, kLength - 20}}},
+      {"RW",
+       &Transport::Rew,
+       {{M::mpStopped, 0},
+        {M::mpStopped, 0},
+        {M::mpStopped, 0},
+        {M::mpStopped, 0},
+        {M::mpStopped, 0}}},
+      {"FF",
+       &Transport::FF,
+       {{M::mpPlaying, 1050},
+        {M::mpPlaying, 1050},
+        {M::mpPlaying, 1050},
+        {M::mpPlaying, 0},
+        {M::mpPlaying, kLength - 20}}},
+  };
+  for (const auto& b : buttons) {
+    for (std::size_t s = 0; s < std::size(states); ++s) {
+      SCOPED_TRACE(std::string(b.button) + " when " + states[s].name);
+      Rew();
+      Form1->Timer1Timer(nullptr);
+      const std::string positionText = Form1->PositionText->Caption();
+      states[s].reach(*this);
+      b.press(*this);
+      EXPECT_EQ(Mode(), b.after[s].first);
+      EXPECT_EQ(Position(), b.after[s].second);
+      EXPECT_EQ(Form1->PositionText->Caption(), positionText);
+      EXPECT_TRUE(boxes.empty());
+    }
+  }
+  // FF in the last 50 ms plays on to the end.
+  Rew();
+  Form1->MediaPlayer1->SetPosition(kLength - 20);
+  FF();
+  Ms(100);
+  EXPECT_EQ(Position(), kLength);
+  EXPECT_EQ(Mode(), TMPModes::mpStopped);
+}
+
+TEST_F(Transport, TwentyFastForwardsSkipOneSecond) {
+  for (int i = 0; i < 20; ++i) FF();
+  EXPECT_EQ(Position(), 1000);
+  EXPECT_EQ(Mode(), TMPModes::mpPlaying);
+}
+
+// What reaches the output: no gap and no repeat across a pause, a stop, and a rewind.
+TEST_F(Transport, TheSoundGoesOnFromWhereItWas) {
+  Play();
+  Ms(400);
+  Pause();
+  Ms(300);  // paused: nothing is heard
+  Pause();
+  Ms(200);
+  Stop();
+  Ms(100);
+  Play();
+  Ms(100);
+  ASSERT_EQ(output.Heard().size(), 700u * 8);
+  EXPECT_EQ(output.Heard(), Expected(0, 700));
+
+  output.Clear();
+  Rew();
+  Play();
+  Ms(250);
+  EXPECT_EQ(output.Heard(), Expected(0, 250));
+}
+
+class NoFileYet : public MainWindow {};
+
+TEST_F(NoFileYet, EveryTransportButtonSaysNoDeviceIsOpen) {
+  const std::function<void()> presses[] = {
+      [] { Form1->PauseButtonClick(nullptr); },
+      [] { Form1->StopButtonClick(nullptr); },
+      [] { Form1->RewButtonClick(nullptr); },
+      [] { Form1->FFButtonClick(nullptr); },
+  };
+  for (const auto& press : presses) {
+    boxes.clear();
+    Click(press);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"No MCI device open."});
+    EXPECT_EQ(Form1->MediaPlayer1->Mode(), TMPModes::mpNotReady);
+    EXPECT_EQ(output.Opens(), 0);
+  }
+}
