@@ -1,0 +1,99 @@
+// Helper for the end-to-end scripts: writes fixture sound files and checks what SDL's disk
+// output recorded.
+//
+//   e2e_tool wav PATH MS              a 44.1 kHz stereo WAV of MS milliseconds
+//   e2e_tool mp3 PATH MS              the same signal as a 128 kbit/s MP3
+//   e2e_tool random PATH BYTES        random bytes (name it .mp3 for a bad file)
+//   e2e_tool find RAW FILE FROM_MS MS how often FILE's decoded samples FROM_MS..+MS occur in
+//                                     RAW (signed 16-bit samples as the disk driver wrote them)
+//   e2e_tool silences RAW MIN_MS      how many silent runs of at least MIN_MS (44.1 kHz stereo)
+//                                     lie between sound in RAW
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Fixtures.h"
+
+namespace {
+
+std::vector<std::int16_t> ReadRaw(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  std::copy_n(bytes.data(), samples.size() * 2, reinterpret_cast<char*>(samples.data()));
+  return samples;
+}
+
+std::string Dir(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+std::string Base(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    const std::vector<std::string> a(argv + 1, argv + argc);
+    if (a.size() == 3 && (a[0] == "wav" || a[0] == "mp3")) {
+      const fixtures::Kind kind = a[0] == "wav" ? fixtures::Kind::Wav : fixtures::Kind::Mp3Cbr;
+      fixtures::WriteSound(Dir(a[1]), Base(a[1]),
+                           {kind, 44100, 2, fixtures::FramesFor(44100, std::stoll(a[2]))});
+      return 0;
+    }
+    if (a.size() == 3 && a[0] == "random") {
+      fixtures::WriteRandomBytes(Dir(a[1]), Base(a[1]), std::stoul(a[2]));
+      return 0;
+    }
+    if (a.size() == 5 && a[0] == "find") {
+      const std::vector<std::int16_t> raw = ReadRaw(a[1]);
+      const fixtures::Decoded file = fixtures::DecodeAll(a[2]);
+      const std::size_t perMs = std::size_t(file.rate) * std::size_t(file.channels) / 1000;
+      const std::size_t from = std::stoul(a[3]) * perMs, count = std::stoul(a[4]) * perMs;
+      if (from + count > file.samples.size()) throw std::runtime_error("block past the end");
+      const std::vector<std::int16_t> needle(file.samples.begin() + long(from),
+                                             file.samples.begin() + long(from + count));
+      int found = 0;
+      std::vector<std::int16_t> rest = raw;
+      for (;;) {
+        const std::int64_t at = fixtures::FindBlock(rest, needle);
+        if (at < 0) break;
+        ++found;
+        rest.erase(rest.begin(), rest.begin() + at + long(needle.size()));
+      }
+      std::cout << found << "\n";
+      return 0;
+    }
+    if (a.size() == 3 && a[0] == "silences") {
+      const std::vector<std::int16_t> raw = ReadRaw(a[1]);
+      const std::size_t minRun = std::stoul(a[2]) * 44100 * 2 / 1000;
+      int runs = 0;
+      bool soundBefore = false;
+      std::size_t zeros = 0;
+      for (std::int16_t s : raw) {
+        if (s == 0) {
+          ++zeros;
+          continue;
+        }
+        if (soundBefore && zeros >= minRun) ++runs;
+        soundBefore = true;
+        zeros = 0;
+      }
+      std::cout << runs << "\n";
+      return 0;
+    }
+    std::cerr << "usage: see the top of e2e_tool.cpp\n";
+    return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "e2e_tool: " << e.what() << "\n";
+    return 1;
+  }
+}

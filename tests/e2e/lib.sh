@@ -1,0 +1,111 @@
+# Shared set-up of the end-to-end scripts: a private X server with a window manager, the
+# real player binary, and helpers to find, click and look at its windows.
+# Needs: BROOKWAVE (the binary) and E2E_TOOL in the environment.
+set -euo pipefail
+
+WORK=$(mktemp -d /tmp/brookwave-e2e.XXXXXX)
+PIDS=()
+cleanup() {
+  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -n "${DISPLAY:-}" ] && import -window root "/tmp/brookwave-e2e-failure.png" 2>/dev/null &&
+    echo "(screen saved to /tmp/brookwave-e2e-failure.png)" >&2
+  exit 1
+}
+
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+  local limit=$1
+  shift
+  local end=$((SECONDS + limit))
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.1
+  done
+}
+
+start_display() {
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
+  PIDS+=($!)
+  wait_for 10 test -s "$WORK/display" || fail "Xvfb did not start"
+  export DISPLAY=":$(cat "$WORK/display")"
+  openbox >/dev/null 2>&1 &
+  PIDS+=($!)
+  wait_for 10 xprop -root _NET_SUPPORTING_WM_CHECK || fail "openbox did not start"
+  export XDG_RUNTIME_DIR="$WORK/runtime"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
+}
+
+# Starts the player with SDL's disk output into $WORK/out.raw.
+start_player() {
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/out.raw" SDL_DISKAUDIODELAY=20 \
+    "$BROOKWAVE" >"$WORK/player.log" 2>&1 &
+  PLAYER=$!
+  PIDS+=($PLAYER)
+  wait_for 15 main_window || fail "no main window appeared"
+  MAIN=$(main_window)
+}
+
+# The player's visible top-level window of 403 x 109.
+main_window() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$PLAYER" 2>/dev/null); do
+    if xwininfo -id "$w" | grep -q 'Width: 403' && xwininfo -id "$w" | grep -q 'Height: 109'; then
+      echo "$w"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# A visible window of the player other than the main window (a dialog or message box).
+other_window() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$PLAYER" 2>/dev/null); do
+    [ "$w" = "$MAIN" ] && continue
+    xwininfo -id "$w" | grep -q 'Map State: IsViewable' || continue
+    echo "$w"
+    return 0
+  done
+  return 1
+}
+no_other_window() { ! other_window; }
+
+# Clicks at window pixel (x, y) of the main window, which sits at (229, 119).
+click() {
+  xdotool mousemove $((229 + $1)) $((119 + $2)) click 1
+  sleep 0.2
+}
+
+# A region of the main window, as a checksum of its pixels.
+region() {
+  import -window root -crop "$3x$4+$((229 + $1))+$((119 + $2))" rgb:- 2>/dev/null | md5sum
+}
+
+# Whether a region of the main window holds a single colour.
+region_plain() {
+  [ "$(import -window root -crop "$3x$4+$((229 + $1))+$((119 + $2))" -format '%k' info:- 2>/dev/null)" = 1 ]
+}
+
+# Opens a file through the open button and the real dialog: the full path typed, Return.
+open_file() {
+  click 245 39
+  wait_for 10 other_window || fail "the open dialog did not appear"
+  local dialog
+  dialog=$(other_window)
+  xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+  sleep 0.5
+  xdotool type --delay 10 "$1"
+  xdotool key Return
+  wait_for 10 no_other_window || fail "the open dialog did not close"
+  sleep 0.3
+}
+
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
