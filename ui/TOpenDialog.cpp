@@ -1,42 +1,11 @@
 #include "TOpenDialog.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
 
-namespace {
-
-// The dialog speaks QString, but a Linux file name is bytes: a name that is not valid UTF-8
-// comes back with its bad bytes replaced. Find the entry of the folder that shows as the
-// chosen name and use its real bytes, so that the file still opens.
-std::string PathBytes(const QString& chosen) {
-  const QByteArray encoded = QFile::encodeName(chosen);
-  struct stat st;
-  if (::lstat(encoded.constData(), &st) == 0) return encoded.toStdString();
-  const QFileInfo info(chosen);
-  const QByteArray folder = QFile::encodeName(info.absolutePath());
-  DIR* dir = ::opendir(folder.constData());
-  if (dir == nullptr) return encoded.toStdString();
-  std::string match;
-  int matches = 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    if (QFile::decodeName(entry->d_name) == info.fileName()) {
-      match = entry->d_name;
-      ++matches;
-    }
-  }
-  ::closedir(dir);
-  if (matches != 1) return encoded.toStdString();
-  std::string path = folder.toStdString();
-  if (path != "/") path += '/';
-  return path + match;
-}
-
-}  // namespace
+#include "TFileDialogWidget.h"
 
 TOpenDialog::TOpenDialog(TComponent* owner) : TComponent(owner) {}
 
@@ -61,13 +30,12 @@ bool TOpenDialog::Execute() {
 }
 
 bool TOpenDialog::ExecuteDesktopDialog() {
-  QFileDialog dialog;
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  TFileDialogWidget dialog;
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setWindowModality(Qt::ApplicationModal);
-  QStringList filters;
+  QStringList filters, descriptions;
   for (const auto& [description, pattern] : FilterEntries()) {
+    descriptions << QString::fromStdString(description);
     QString patterns = QString::fromStdString(pattern);
     patterns.replace(';', ' ');
     filters << QString::fromStdString(description) + " (" + patterns + ")";
@@ -85,10 +53,18 @@ bool TOpenDialog::ExecuteDesktopDialog() {
     }
   }
   if (dialog.exec() != QDialog::Accepted) return false;
-  const QStringList chosen = dialog.selectedFiles();
-  if (chosen.isEmpty()) return false;
-  fileName_ = PathBytes(chosen.first());
-  const qsizetype index = filters.indexOf(dialog.selectedNameFilter());
+  if (dialog.ChosenPath().empty()) {
+    // A choice Qt accepted by itself, e.g. from a desktop's own dialog.
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty()) return false;
+    fileName_ = QFile::encodeName(chosen.first()).toStdString();
+  } else {
+    fileName_ = dialog.ChosenPath();
+  }
+  // With the patterns hidden, Qt names the entry by its description alone.
+  const QString selected = dialog.selectedNameFilter();
+  qsizetype index = filters.indexOf(selected);
+  if (index < 0) index = descriptions.indexOf(selected);
   if (index >= 0) filterIndex_ = int(index) + 1;
   return true;
 }

@@ -14,6 +14,7 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
+  [ -s "$WORK/player.log" ] && sed 's/^/player: /' "$WORK/player.log" >&2
   [ -n "${DISPLAY:-}" ] && import -window root "/tmp/brookwave-e2e-failure.png" 2>/dev/null &&
     echo "(screen saved to /tmp/brookwave-e2e-failure.png)" >&2
   exit 1
@@ -38,6 +39,9 @@ start_display() {
   openbox >/dev/null 2>&1 &
   PIDS+=($!)
   wait_for 10 xprop -root _NET_SUPPORTING_WM_CHECK || fail "openbox did not start"
+  # openbox announces itself before it has finished setting up; a window mapped in that
+  # moment can stay unmapped.
+  sleep 1
   export XDG_RUNTIME_DIR="$WORK/runtime"
   mkdir -m 700 "$XDG_RUNTIME_DIR"
   unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
@@ -49,7 +53,11 @@ start_player() {
     "$BROOKWAVE" >"$WORK/player.log" 2>&1 &
   PLAYER=$!
   PIDS+=($PLAYER)
-  wait_for 15 main_window || fail "no main window appeared"
+  if ! wait_for 15 main_window; then
+    echo "display $DISPLAY, player $PLAYER alive: $(kill -0 "$PLAYER" 2>&1 && echo yes)" >&2
+    for w in $(xdotool search --pid "$PLAYER" 2>/dev/null); do xwininfo -id "$w" | grep -E 'Map State|geometry' >&2; done
+    fail "no main window appeared"
+  fi
   MAIN=$(main_window)
 }
 
