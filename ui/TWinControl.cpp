@@ -57,7 +57,6 @@ TControl* TWinControl::ControlAtPos(int x, int y) const {
 
 void TWinControl::ReleaseCapture() {
   capture_ = nullptr;
-  buttonsDown_ = 0;
   widget_->releaseMouse();
 }
 
@@ -101,12 +100,28 @@ void TWinControl::PaintWindow(QPainter& painter, const QRect& clip) {
   }
 }
 
+namespace {
+
+int HeldButtons(const TShiftState& shift) {
+  return int(shift.left) + int(shift.right) + int(shift.middle);
+}
+
+}  // namespace
+
 void TWinControl::WidgetMousePress(TMouseButton button, TShiftState shift, int x, int y) {
   if (!Enabled()) return;
-  ++buttonsDown_;
-  if (capture_ == nullptr) {
+  if (HeldButtons(shift) <= 1) {
+    // The first button down starts a new capture. A capture still set lost its release to
+    // a modal box or another window: end it, so the old control lets go of its press.
+    if (capture_ != nullptr && capture_ != this) {
+      TControl* stale = capture_;
+      capture_ = nullptr;
+      stale->MouseUp(button, TShiftState{}, -1, -1);
+    }
     TControl* target = ControlAtPos(x, y);
     capture_ = target != nullptr ? target : this;
+  } else if (capture_ == nullptr) {
+    capture_ = this;
   }
   TControl* target = capture_;
   if (target == this) {
@@ -132,8 +147,8 @@ void TWinControl::WidgetMouseMove(TShiftState shift, int x, int y) {
 
 void TWinControl::WidgetMouseRelease(TMouseButton button, TShiftState shift, int x, int y) {
   TControl* target = capture_;
-  if (buttonsDown_ > 0) --buttonsDown_;
-  if (buttonsDown_ == 0) capture_ = nullptr;
+  // The capture ends with the last button up.
+  if (HeldButtons(shift) == 0) capture_ = nullptr;
   if (target == nullptr) return;
   if (target == this) {
     MouseUp(button, shift, x, y);

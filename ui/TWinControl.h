@@ -59,5 +59,4 @@ class TWinControl : public TControl {
   std::vector<TControl*> controls_;
   TControl* capture_ = nullptr;
   TControl* hover_ = nullptr;
-  int buttonsDown_ = 0;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 
 #include "TSpeedButton.h"
@@ -93,4 +95,22 @@ TEST(MouseRouting, ADisabledButtonNeitherHoversNorClicks) {
   off->SetEnabled(true);
   QTest::mouseClick(form->Widget(), Qt::LeftButton, {}, QPoint(105, 5));
   EXPECT_EQ(form->fired, std::vector<std::string>{"OffClick"});
+}
+
+// A release that never arrives (taken by a modal box, say) must not leave the window stuck
+// with the old button holding the mouse.
+TEST(MouseRouting, APressAfterALostReleaseStartsAfresh) {
+  TestApplication t;
+  TTestForm* form = MakeForm(t.app.get(), kLayout);
+  form->Show();
+  QWidget* w = form->Widget();
+  auto* b1 = dynamic_cast<TSpeedButton*>(form->FindComponent("B1"));
+  QTest::mousePress(w, Qt::LeftButton, {}, QPoint(5, 5));
+  // Its release is lost; the next press and release land on B2.
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 5), w->mapToGlobal(QPointF(50, 5)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+  QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(50, 5));
+  EXPECT_EQ(form->fired, std::vector<std::string>{"B2Click"});
+  EXPECT_NE(b1->DrawState(), TSpeedButton::State::Pressed);
 }
