@@ -4,8 +4,6 @@
 
 #include "TWinControl.h"
 
-class TFormWidget;
-
 enum class TShowState { Normal, Maximized, MinimizedNoActivate };
 
 // A top-level window without a frame: its rectangle is its client area, placed at its
@@ -30,7 +28,4 @@ class TForm : public TWinControl {
  protected:
   void VisibleChanged() override;
   void BoundsChanged() override;
-
- private:
-  friend class TFormWidget;
 };

@@ -18,7 +18,7 @@ bool TImage::SetProperty(const std::string& name, const TPropValue& value) {
     center_ = value.Bool();
   } else if (name == "AutoSize") {
     // An auto-sized icon control keeps the desktop's icon size stored with it.
-    autoSize_ = value.Bool();
+    value.Bool();
   } else {
     return TGraphicControl::SetProperty(name, value);
   }

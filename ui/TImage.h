@@ -17,5 +17,4 @@ class TImage : public TGraphicControl {
   TPicture picture_;
   bool stretch_ = false;
   bool center_ = false;
-  bool autoSize_ = false;
 };
