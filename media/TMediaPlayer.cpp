@@ -14,35 +14,22 @@ TMediaPlayer::~TMediaPlayer() {
 }
 
 bool TMediaPlayer::SetProperty(const std::string& name, const TPropValue& value) {
-  if (name == "FileName" && value.kind == TPropValue::Kind::String) {
-    fileName_ = value.text;
-    return true;
+  if (name == "FileName") {
+    fileName_ = value.Str();
+  } else if (name == "AutoOpen") {
+    autoOpen_ = value.Bool();
+  } else if (name == "AutoRewind") {
+    autoRewind_ = value.Bool();
+  } else if (name == "Visible") {
+    visible_ = value.Bool();
+  } else if (name == "Left" || name == "Top" || name == "Width" || name == "Height" ||
+             name == "TabOrder") {
+    // The player is never shown: its place is only checked, not kept.
+    value.Int();
+  } else {
+    return TComponent::SetProperty(name, value);
   }
-  const bool isBool =
-      value.kind == TPropValue::Kind::Ident && (value.text == "True" || value.text == "False");
-  if (isBool) {
-    bool* flag = name == "AutoOpen"     ? &autoOpen_
-                 : name == "AutoRewind" ? &autoRewind_
-                 : name == "Visible"    ? &visible_
-                                        : nullptr;
-    if (flag != nullptr) {
-      *flag = value.text == "True";
-      return true;
-    }
-  }
-  if (value.kind == TPropValue::Kind::Number) {
-    std::int64_t* slot = name == "Left"       ? &left_
-                         : name == "Top"      ? &top_
-                         : name == "Width"    ? &width_
-                         : name == "Height"   ? &height_
-                         : name == "TabOrder" ? &tabOrder_
-                                              : nullptr;
-    if (slot != nullptr) {
-      *slot = value.number;
-      return true;
-    }
-  }
-  return TComponent::SetProperty(name, value);
+  return true;
 }
 
 void TMediaPlayer::Loaded() {

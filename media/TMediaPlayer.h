@@ -58,6 +58,5 @@ class TMediaPlayer : public TComponent {
   bool autoOpen_ = false;
   bool autoRewind_ = true;
   bool visible_ = true;
-  std::int64_t left_ = 0, top_ = 0, width_ = 0, height_ = 0, tabOrder_ = 0;
   int error_ = 0;
 };

@@ -26,6 +26,23 @@ const char* kLayout =
     "  Title: TLabel { Left = 100\nTop = 5\nWidth = 30\nHeight = 12\nAutoSize = False\n"
     "    OnClick = TitleClick } }\n";
 
+// The layout above in a shown form.
+class MouseRoutingForm : public testing::Test {
+ protected:
+  void SetUp() override {
+    form = MakeForm(t.app.get(), kLayout);
+    form->Show();
+    w = form->Widget();
+  }
+  TSpeedButton* Button(const char* name) {
+    return dynamic_cast<TSpeedButton*>(form->FindComponent(name));
+  }
+
+  TestApplication t;
+  TTestForm* form = nullptr;
+  QWidget* w = nullptr;
+};
+
 }  // namespace
 
 TEST(MouseRouting, AClickLandsOnTheTopmostVisibleEnabledControl) {
@@ -56,12 +73,8 @@ TEST(MouseRouting, AClickLandsOnTheTopmostVisibleEnabledControl) {
   }
 }
 
-TEST(MouseRouting, AButtonClicksOnlyOnARelease_overIt) {
-  TestApplication t;
-  TTestForm* form = MakeForm(t.app.get(), kLayout);
-  form->Show();
-  QWidget* w = form->Widget();
-  auto* b1 = dynamic_cast<TSpeedButton*>(form->FindComponent("B1"));
+TEST_F(MouseRoutingForm, AButtonClicksOnlyOnARelease_overIt) {
+  TSpeedButton* b1 = Button("B1");
 
   // Pressed, dragged off (shows up), back on (pressed again), released over it: one click.
   QTest::mousePress(w, Qt::LeftButton, {}, QPoint(5, 5));
@@ -81,30 +94,23 @@ TEST(MouseRouting, AButtonClicksOnlyOnARelease_overIt) {
   EXPECT_EQ(form->fired, std::vector<std::string>{"B1Click"});
 }
 
-TEST(MouseRouting, ADisabledButtonNeitherHoversNorClicks) {
-  TestApplication t;
-  TTestForm* form = MakeForm(t.app.get(), kLayout);
-  form->Show();
-  auto* off = dynamic_cast<TSpeedButton*>(form->FindComponent("Off"));
-  auto* b1 = dynamic_cast<TSpeedButton*>(form->FindComponent("B1"));
-  QTest::mouseMove(form->Widget(), QPoint(5, 5));
+TEST_F(MouseRoutingForm, ADisabledButtonNeitherHoversNorClicks) {
+  TSpeedButton* off = Button("Off");
+  TSpeedButton* b1 = Button("B1");
+  QTest::mouseMove(w, QPoint(5, 5));
   EXPECT_EQ(b1->DrawState(), TSpeedButton::State::Hover);
-  QTest::mouseMove(form->Widget(), QPoint(105, 5));
+  QTest::mouseMove(w, QPoint(105, 5));
   EXPECT_EQ(b1->DrawState(), TSpeedButton::State::Up);
   EXPECT_EQ(off->DrawState(), TSpeedButton::State::Disabled);
   off->SetEnabled(true);
-  QTest::mouseClick(form->Widget(), Qt::LeftButton, {}, QPoint(105, 5));
+  QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(105, 5));
   EXPECT_EQ(form->fired, std::vector<std::string>{"OffClick"});
 }
 
 // A release that never arrives (taken by a modal box, say) must not leave the window stuck
 // with the old button holding the mouse.
-TEST(MouseRouting, APressAfterALostReleaseStartsAfresh) {
-  TestApplication t;
-  TTestForm* form = MakeForm(t.app.get(), kLayout);
-  form->Show();
-  QWidget* w = form->Widget();
-  auto* b1 = dynamic_cast<TSpeedButton*>(form->FindComponent("B1"));
+TEST_F(MouseRoutingForm, APressAfterALostReleaseStartsAfresh) {
+  TSpeedButton* b1 = Button("B1");
   QTest::mousePress(w, Qt::LeftButton, {}, QPoint(5, 5));
   // Its release is lost; the next press and release land on B2.
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 5), w->mapToGlobal(QPointF(50, 5)),
