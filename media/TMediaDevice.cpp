@@ -203,11 +203,18 @@ TMediaDevice::Mode TMediaDevice::CurrentMode() {
   return mode_;
 }
 
-// Runs on the output's thread with the output's lock held.
-std::size_t TMediaDevice::Pull(std::int16_t* dst, std::size_t frames) {
+// Runs on the output's thread with the output's lock held; never throws (the caller is a C
+// callback). A decoder that fails, out of memory say, stops the sound where it is.
+std::size_t TMediaDevice::Pull(std::int16_t* dst, std::size_t frames) noexcept {
   if (mode_ != Mode::Playing) return 0;
   const auto left = static_cast<std::size_t>(std::max<std::int64_t>(frames_ - next_, 0));
-  const std::size_t got = left == 0 ? 0 : decoder_->Read(dst, std::min(frames, left));
+  std::size_t got = 0;
+  try {
+    got = left == 0 ? 0 : decoder_->Read(dst, std::min(frames, left));
+  } catch (...) {
+    mode_ = Mode::Stopped;
+    return 0;
+  }
   next_ += static_cast<std::int64_t>(got);
   if (got == 0) {
     // The end, or a decode error that ends the sound early: either way the file has played

@@ -61,7 +61,7 @@ class TMediaDevice {
  private:
   class Guard;
   int Fail(int code, std::string text);
-  std::size_t Pull(std::int16_t* dst, std::size_t frames);
+  std::size_t Pull(std::int16_t* dst, std::size_t frames) noexcept;
   std::int32_t ToMs(std::int64_t frames) const;
 
   TAudioOutputFactory outputFactory_;

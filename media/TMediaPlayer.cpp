@@ -38,7 +38,7 @@ void TMediaPlayer::Loaded() {
 
 void TMediaPlayer::SetOutputFactory(TAudioOutputFactory factory) {
   outputFactory_ = std::move(factory);
-  if (device_ && !device_->IsOpen()) device_.reset();
+  factoryChanged_ = true;  // the open file keeps its output; the next Open takes the new one
 }
 
 void TMediaPlayer::CheckOpen() const {
@@ -46,8 +46,11 @@ void TMediaPlayer::CheckOpen() const {
 }
 
 void TMediaPlayer::Open() {
-  if (!device_) device_ = std::make_unique<TMediaDevice>(outputFactory_);
-  device_->Close();
+  if (device_) device_->Close();
+  if (!device_ || factoryChanged_) {
+    device_ = std::make_unique<TMediaDevice>(outputFactory_);
+    factoryChanged_ = false;
+  }
   error_ = device_->Open(fileName_);
   if (error_ != 0) {
     const std::string& text = device_->ErrorText();

@@ -54,6 +54,7 @@ class TMediaPlayer : public TComponent {
 
   std::unique_ptr<TMediaDevice> device_;
   TAudioOutputFactory outputFactory_;
+  bool factoryChanged_ = false;
   std::string fileName_;
   bool autoOpen_ = false;
   bool autoRewind_ = true;

@@ -2,6 +2,7 @@
 
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -88,12 +89,19 @@ void TSdlAudioOutput::Unlock() {
   if (device_ != 0) SDL_UnlockAudioDevice(device_);
 }
 
-void TSdlAudioOutput::Callback(void* self, Uint8* stream, int len) {
+// Runs on SDL's audio thread, inside C frames: nothing may leave it as an exception. A pull
+// that fails counts as the end of the sound.
+void TSdlAudioOutput::Callback(void* self, Uint8* stream, int len) noexcept {
   auto* out = static_cast<TSdlAudioOutput*>(self);
   const std::size_t frameBytes = sizeof(std::int16_t) * static_cast<std::size_t>(out->channels_);
   const std::size_t frames = static_cast<std::size_t>(len) / frameBytes;
   auto* dst = reinterpret_cast<std::int16_t*>(stream);
-  const std::size_t got = out->pull_ ? out->pull_(dst, frames) : 0;
+  std::size_t got = 0;
+  try {
+    got = out->pull_ ? std::min(out->pull_(dst, frames), frames) : 0;
+  } catch (...) {
+    got = 0;
+  }
   if (got < frames) {
     std::memset(stream + got * frameBytes, 0, static_cast<std::size_t>(len) - got * frameBytes);
   }

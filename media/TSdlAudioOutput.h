@@ -19,7 +19,7 @@ class TSdlAudioOutput : public TAudioOutput {
   void Unlock() override;
 
  private:
-  static void Callback(void* self, Uint8* stream, int len);
+  static void Callback(void* self, Uint8* stream, int len) noexcept;
 
   Pull pull_;
   SDL_AudioDeviceID device_ = 0;

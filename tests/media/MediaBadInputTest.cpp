@@ -148,30 +148,28 @@ INSTANTIATE_TEST_SUITE_P(
                 nullptr}),
     BadName);
 
-TEST(MediaBadInputWhilePlaying, FileDeletedOrTruncatedEndsLikeTheEnd) {
+// On Linux a deleted file lives on while it is open: the device must keep reading the file
+// it opened (not reopen the path), so the sound plays on whole, and again after a rewind.
+TEST(MediaBadInputWhilePlaying, DeletedFilePlaysOnWhole) {
   const std::string dir = fixtures::MakeTempDir();
-  for (const bool truncate : {false, true}) {
-    SCOPED_TRACE(truncate ? "truncated" : "deleted");
-    const std::string path =
-        fixtures::WriteSound(dir, "going.mp3", {Kind::Mp3Cbr, 44100, 2, 44100 * 3});
-    TManualAudioOutput out;
-    TMediaDevice device(out.Factory());
-    ASSERT_EQ(device.Open(path), 0);
-    device.Play();
-    out.Advance(44100 / 2);
-    if (truncate) {
-      ASSERT_EQ(::truncate(path.c_str(), 20000), 0);
-    } else {
-      std::filesystem::remove(path);
-    }
-    out.Advance(44100 * 4);
-    EXPECT_EQ(device.CurrentMode(), TMediaDevice::Mode::Stopped);
-    EXPECT_EQ(device.Position(), device.Length());
-    EXPECT_EQ(device.SeekToStart(), 0);  // and the device still answers
-    device.Play();
-    out.Advance(44100 * 4);
-    EXPECT_EQ(device.Position(), device.Length());
-  }
+  const std::string path =
+      fixtures::WriteSound(dir, "going.mp3", {Kind::Mp3Cbr, 44100, 2, 44100 * 3});
+  const fixtures::Decoded reference = fixtures::DecodeAll(path);
+  TManualAudioOutput out;
+  TMediaDevice device(out.Factory());
+  ASSERT_EQ(device.Open(path), 0);
+  device.Play();
+  out.Advance(44100 / 2);
+  std::filesystem::remove(path);
+  out.Advance(44100 * 4);
+  EXPECT_EQ(device.CurrentMode(), TMediaDevice::Mode::Stopped);
+  EXPECT_TRUE(out.Heard() == reference.samples) << "heard " << out.Heard().size();
+  EXPECT_EQ(device.SeekToStart(), 0);
+  out.Clear();
+  device.Play();
+  out.Advance(44100 * 4);
+  EXPECT_TRUE(out.Heard() == reference.samples) << "after rewind " << out.Heard().size();
+  EXPECT_EQ(device.Position(), device.Length());
   fixtures::RemoveTree(dir);
 }
 

@@ -271,6 +271,21 @@ TEST_F(MediaPlayerTest, DestroyingThePlayerClosesTheDevice) {
   EXPECT_FALSE(out_.IsOpen());
 }
 
+TEST_F(MediaPlayerTest, NewOutputServesTheNextOpenEvenWhileAFileIsOpen) {
+  OpenWav();
+  player_.Play();
+  Ms(100);
+  TManualAudioOutput other;
+  player_.SetOutputFactory(other.Factory());
+  EXPECT_TRUE(out_.IsOpen()) << "the open file keeps its output";
+  OpenWav();
+  EXPECT_FALSE(out_.IsOpen());
+  EXPECT_TRUE(other.IsOpen());
+  EXPECT_EQ(other.Opens(), 1);
+  EXPECT_EQ(player_.Length(), kLengthMs);
+  player_.Close();  // before `other` goes
+}
+
 TEST_F(MediaPlayerTest, NoAudioOutputFailsTheOpenAndSaysWhy) {
   out_.FailOpens("No audio output device could be opened (test: unplugged)");
   player_.SetFileName(wav_);

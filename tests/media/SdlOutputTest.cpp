@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <new>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -13,6 +15,7 @@
 
 #include "Fixtures.h"
 #include "TMediaDevice.h"
+#include "TSdlAudioOutput.h"
 
 namespace {
 
@@ -55,9 +58,33 @@ TEST_F(SdlOutput, DummyPlaysToTheEndAndHoldsStillWhilePaused) {
   EXPECT_EQ(device.Position(), device.Length());
 }
 
+// The pull runs on SDL's thread inside C frames: an exception there must end the sound, not
+// the program.
+TEST_F(SdlOutput, DummyPullThatThrowsStopsTheSoundOnly) {
+  TSdlAudioOutput output;
+  std::atomic<int> calls{0};
+  ASSERT_EQ(output.Open(22050, 2,
+                        [&](std::int16_t*, std::size_t) -> std::size_t {
+                          ++calls;
+                          throw std::bad_alloc();
+                        }),
+            "");
+  output.Lock();
+  output.SetRunning(true);
+  output.Unlock();
+  for (auto until = std::chrono::steady_clock::now() + 20s;
+       calls == 0 && std::chrono::steady_clock::now() < until;) {
+    std::this_thread::sleep_for(10ms);
+  }
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(calls, 1) << "a failed pull stops the calls";
+  output.Close();
+}
+
 TEST_F(SdlOutput, DiskWritesExactlyTheDecodedSamples) {
-  const char* file = std::getenv("SDL_DISKAUDIOFILE");
-  ASSERT_NE(file, nullptr);
+  const std::string diskFile = dir_ + "/sdl_disk_output.raw";
+  ::setenv("SDL_DISKAUDIOFILE", diskFile.c_str(), 1);
+  const char* file = diskFile.c_str();
   std::remove(file);
   {
     TMediaDevice device;

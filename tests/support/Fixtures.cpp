@@ -353,11 +353,19 @@ Decoded DecodeAll(const std::string& path) {
     AVChannelLayout inLayout{};
     av_channel_layout_default(&inLayout, ctx->ch_layout.nb_channels);
 
-    auto receive = [&]() -> bool {
+    // Goes on past frames that do not decode, as other players do: a damaged frame costs
+    // its own sound, never the rest of the file.
+    auto receive = [&] {
       while (true) {
         const int r = avcodec_receive_frame(ctx, frame);
-        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
-        if (r < 0) return false;
+        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return;
+        if (r < 0) return;
+        // A stray header in damaged data can name another rate or layout: not this sound.
+        if (frame->sample_rate != out.rate ||
+            frame->ch_layout.nb_channels != ctx->ch_layout.nb_channels) {
+          av_frame_unref(frame);
+          continue;
+        }
         if (swr == nullptr) {
           Check(
               swr_alloc_set_opts2(
@@ -378,12 +386,14 @@ Decoded DecodeAll(const std::string& path) {
         av_frame_unref(frame);
       }
     };
-    bool ok = true;
-    while (ok && av_read_frame(fmt, packet) >= 0) {
-      if (packet->stream_index == index) ok = avcodec_send_packet(ctx, packet) >= 0 && receive();
+    while (av_read_frame(fmt, packet) >= 0) {
+      if (packet->stream_index == index) {
+        avcodec_send_packet(ctx, packet);  // a refused packet is skipped like a bad frame
+        receive();
+      }
       av_packet_unref(packet);
     }
-    if (ok && avcodec_send_packet(ctx, nullptr) >= 0) receive();
+    if (avcodec_send_packet(ctx, nullptr) >= 0) receive();
   } catch (...) {
     swr_free(&swr);
     av_frame_free(&frame);
