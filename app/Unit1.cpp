@@ -6,6 +6,7 @@
 #include "TMediaPlayer.h"
 #include "TOpenDialog.h"
 #include "TPanel.h"
+#include "TPicture.h"
 #include "TProgressBar.h"
 #include "TSpeedButton.h"
 #include "TStaticText.h"
@@ -15,6 +16,7 @@
 TForm1* Form1 = nullptr;
 std::int32_t SkinCounter = 1;
 std::string TForm1::DescriptionPath = ":/resources/Form1.bwd";
+std::string TForm1::PictureFolder = ":/resources/pictures";
 
 std::string SecondsText(std::int32_t ms) {
   return std::to_string(ms / 1000);
@@ -34,6 +36,7 @@ void TForm1::Bind(T*& field, const char* name) {
 }
 
 TForm1::TForm1(TComponent* owner) : TForm(owner) {
+  TPicture::SetFolder(PictureFolder);
   TWindowReader::ReadFile(*this, "TForm1", DescriptionPath);
   Bind(CaptionPanel, "CaptionPanel");
   Bind(MinimizeButton, "MinimizeButton");

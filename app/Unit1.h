@@ -19,8 +19,10 @@ class TProgressBar;
 // answers one event of one component.
 class TForm1 : public TForm {
  public:
-  // Where the window description is read from; tests point it elsewhere.
+  // Where the window description is read from, and where its pictures are; tests point
+  // them elsewhere.
   static std::string DescriptionPath;
+  static std::string PictureFolder;
 
   explicit TForm1(TComponent* owner);
 

@@ -1,8 +1,11 @@
 #include "TControl.h"
 
+#include "TProperty.h"
 #include "TWinControl.h"
 
-TControl::TControl(TComponent* owner) : TComponent(owner) {}
+TControl::TControl(TComponent* owner) : TControl(owner, false) {}
+
+TControl::TControl(TComponent* owner, bool windowed) : TComponent(owner), windowed_(windowed) {}
 
 TControl::~TControl() {
   if (parent_ != nullptr) parent_->RemoveControl(this);
@@ -70,58 +73,51 @@ TColor ColorValue(const TPropValue& value) {
   throw Exception("unknown colour " + value.text);
 }
 
+bool BoldStyle(const TPropValue& value) {
+  if (value.kind != TPropValue::Kind::Set) throw Exception("value is not a set");
+  for (const std::string& item : value.items) {
+    if (item != "fsBold") throw Exception("unknown font style " + item);
+  }
+  return !value.items.empty();
+}
+
 }  // namespace
 
 bool TControl::SetProperty(const std::string& name, const TPropValue& value) {
-  if (name == "Left") {
-    SetBounds(value.Int(), Top(), Width(), Height());
-  } else if (name == "Top") {
-    SetBounds(Left(), value.Int(), Width(), Height());
-  } else if (name == "Width") {
-    SetBounds(Left(), Top(), value.Int(), Height());
-  } else if (name == "Height") {
-    SetBounds(Left(), Top(), Width(), value.Int());
-  } else if (name == "Visible") {
-    SetVisible(value.Bool());
-  } else if (name == "Enabled") {
-    SetEnabled(value.Bool());
-  } else if (name == "Caption") {
-    SetCaption(value.Str());
-  } else if (name == "Color") {
-    SetColor(ColorValue(value));
-  } else if (name == "ParentColor") {
-    parentColor_ = value.Bool();
-  } else if (name == "ParentFont") {
-    parentFont_ = value.Bool();
-  } else if (name == "Transparent") {
-    transparent_ = value.Bool();
-  } else if (name == "Font.Name") {
-    font_.name = value.Str();
-    parentFont_ = false;
-  } else if (name == "Font.Height") {
-    font_.height = value.Int();
-    parentFont_ = false;
-  } else if (name == "Font.Charset") {
-    font_.charset = value.Int();
-    parentFont_ = false;
-  } else if (name == "Font.Color") {
-    font_.color = ColorValue(value);
-    parentFont_ = false;
-  } else if (name == "Font.Style") {
-    if (value.kind != TPropValue::Kind::Set) throw Exception("value is not a set");
-    font_.bold = false;
-    for (const std::string& item : value.items) {
-      if (item != "fsBold") throw Exception("unknown font style " + item);
-      font_.bold = true;
-    }
-    parentFont_ = false;
-  } else if (name == "TabOrder" || name == "TabStop") {
-    // Nothing in this window takes the keyboard; kept for completeness of the description.
-  } else {
-    return TComponent::SetProperty(name, value);
-  }
-  if (name.rfind("Font.", 0) == 0 || name == "ParentFont") FontChanged();
-  return true;
+  using C = TControl;
+  static const TProperty<C> kProperties[] = {
+      {"Left", [](C& c, int v) { c.SetBounds(v, c.Top(), c.Width(), c.Height()); }},
+      {"Top", [](C& c, int v) { c.SetBounds(c.Left(), v, c.Width(), c.Height()); }},
+      {"Width", [](C& c, int v) { c.SetBounds(c.Left(), c.Top(), v, c.Height()); }},
+      {"Height", [](C& c, int v) { c.SetBounds(c.Left(), c.Top(), c.Width(), v); }},
+      {"Visible", [](C& c, bool v) { c.SetVisible(v); }},
+      {"Enabled", [](C& c, bool v) { c.SetEnabled(v); }},
+      {"Caption", [](C& c, const std::string& v) { c.SetCaption(v); }},
+      {"Color", [](C& c, const TPropValue& v) { c.SetColor(ColorValue(v)); }},
+      {"ParentColor", [](C& c, bool v) { c.parentColor_ = v; }},
+      {"ParentFont", [](C& c, bool v) { c.SetParentFont(v); }},
+      {"Transparent", [](C& c, bool v) { c.transparent_ = v; }},
+      {"Font.Name", [](C& c, const std::string& v) { c.SetOwnFont(&TFont::name, v); }},
+      {"Font.Height", [](C& c, int v) { c.SetOwnFont(&TFont::height, v); }},
+      {"Font.Charset", [](C& c, int v) { c.SetOwnFont(&TFont::charset, v); }},
+      {"Font.Color", [](C& c, const TPropValue& v) { c.SetOwnFont(&TFont::color, ColorValue(v)); }},
+      {"Font.Style", [](C& c, const TPropValue& v) { c.SetOwnFont(&TFont::bold, BoldStyle(v)); }},
+      // Nothing in this window takes the keyboard; kept for completeness of the description.
+      {"TabOrder", [](C&, const TPropValue&) {}},
+      {"TabStop", [](C&, const TPropValue&) {}},
+  };
+  return SetFromTable(kProperties, *this, name, value) || TComponent::SetProperty(name, value);
+}
+
+void TControl::SetParentFont(bool on) {
+  parentFont_ = on;
+  FontChanged();
+}
+
+template <class V>
+void TControl::SetOwnFont(V TFont::*part, V value) {
+  font_.*part = std::move(value);
+  SetParentFont(false);
 }
 
 bool TControl::SetNotifyEvent(const std::string& name, TNotifyEvent handler) {
@@ -131,7 +127,7 @@ bool TControl::SetNotifyEvent(const std::string& name, TNotifyEvent handler) {
 }
 
 bool TControl::SetMouseEvent(const std::string& name, TMouseEvent handler) {
-  if (name != "OnMouseDown") return TComponent::SetMouseEvent(name, std::move(handler));
+  if (name != "OnMouseDown") return false;
   OnMouseDown = std::move(handler);
   return true;
 }

@@ -42,7 +42,9 @@ class TControl : public TComponent {
   const TFont& Font() const;
   bool Transparent() const { return transparent_; }
 
-  virtual bool IsWindowed() const { return false; }
+  // Whether the control has a window of its own. Fixed when it is made, so that it still
+  // holds while the control is torn down.
+  bool IsWindowed() const { return windowed_; }
   // Whether the mouse at (x, y), in control coordinates, belongs to this control.
   bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < Width() && y < Height(); }
 
@@ -51,7 +53,8 @@ class TControl : public TComponent {
 
   bool SetProperty(const std::string& name, const TPropValue& value) override;
   bool SetNotifyEvent(const std::string& name, TNotifyEvent handler) override;
-  bool SetMouseEvent(const std::string& name, TMouseEvent handler) override;
+  // Binds one mouse event named in the window description; false when there is none.
+  bool SetMouseEvent(const std::string& name, TMouseEvent handler);
 
   // Mouse input in control coordinates. A left press followed by a left release over the
   // control is a click.
@@ -66,6 +69,7 @@ class TControl : public TComponent {
   virtual void Invalidate();
 
  protected:
+  TControl(TComponent* owner, bool windowed);
   virtual void BoundsChanged() {}
   virtual void VisibleChanged() {}
   virtual void EnabledChanged() {}
@@ -75,6 +79,12 @@ class TControl : public TComponent {
   TFont& OwnFont() { return font_; }
 
  private:
+  void SetParentFont(bool on);
+  // Sets one part of the control's own font, which then no longer follows the parent's.
+  template <class V>
+  void SetOwnFont(V TFont::*part, V value);
+
+  const bool windowed_;
   TWinControl* parent_ = nullptr;
   QRect rect_;
   bool visible_ = true;

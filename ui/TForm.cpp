@@ -4,6 +4,7 @@
 
 #include "TApplication.h"
 #include "TFormWidget.h"
+#include "TProperty.h"
 
 TForm::TForm(TComponent* owner) : TWinControl(owner, new TFormWidget(this)) {
   SetVisible(false);
@@ -57,22 +58,21 @@ void TForm::BoundsChanged() {
 }
 
 bool TForm::SetProperty(const std::string& name, const TPropValue& value) {
-  if (name == "ClientWidth") {
-    SetBounds(Left(), Top(), value.Int(), Height());
-  } else if (name == "ClientHeight") {
-    SetBounds(Left(), Top(), Width(), value.Int());
-  } else if (name == "Caption") {
-    // The form's own caption; the window manager shows the application's title.
-    return TWinControl::SetProperty(name, value);
-  } else if (name == "BorderStyle" || name == "BorderIcons" || name == "Position" ||
-             name == "PixelsPerInch" || name == "TextHeight") {
-    // Settings of the designed window that the frameless top-level widget already is.
-  } else if (name == "Visible") {
-    // A form is shown by the application, never by its description.
-  } else {
-    return TWinControl::SetProperty(name, value);
-  }
-  return true;
+  using C = TForm;
+  constexpr auto kIgnored = [](C&, const TPropValue&) {};
+  static const TProperty<C> kProperties[] = {
+      {"ClientWidth", [](C& c, int v) { c.SetBounds(c.Left(), c.Top(), v, c.Height()); }},
+      {"ClientHeight", [](C& c, int v) { c.SetBounds(c.Left(), c.Top(), c.Width(), v); }},
+      // Settings of the designed window that the frameless top-level widget already is.
+      {"BorderStyle", kIgnored},
+      {"BorderIcons", kIgnored},
+      {"Position", kIgnored},
+      {"PixelsPerInch", kIgnored},
+      {"TextHeight", kIgnored},
+      // A form is shown by the application, never by its description.
+      {"Visible", kIgnored},
+  };
+  return SetFromTable(kProperties, *this, name, value) || TWinControl::SetProperty(name, value);
 }
 
 TNotifyEvent TForm::FindNotifyHandler(const std::string&) {

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "TProperty.h"
+
 TImage::TImage(TComponent* owner) : TGraphicControl(owner) {}
 
 void TImage::SetPicture(TPicture picture) {
@@ -10,16 +12,15 @@ void TImage::SetPicture(TPicture picture) {
 }
 
 bool TImage::SetProperty(const std::string& name, const TPropValue& value) {
-  if (name == "Picture") {
-    SetPicture(TPicture::Load(value.Str()));
-  } else if (name == "Stretch") {
-    stretch_ = value.Bool();
-  } else if (name == "Center") {
-    center_ = value.Bool();
-  } else if (name == "AutoSize") {
-    // An auto-sized icon control keeps the desktop's icon size stored with it.
-    value.Bool();
-  } else {
+  using C = TImage;
+  static const TProperty<C> kProperties[] = {
+      {"Picture", [](C& c, const std::string& v) { c.SetPicture(TPicture::Load(v)); }},
+      {"Stretch", [](C& c, bool v) { c.stretch_ = v; }},
+      {"Center", [](C& c, bool v) { c.center_ = v; }},
+      // An auto-sized icon control keeps the desktop's icon size stored with it.
+      {"AutoSize", [](C&, bool) {}},
+  };
+  if (!SetFromTable(kProperties, *this, name, value)) {
     return TGraphicControl::SetProperty(name, value);
   }
   Invalidate();

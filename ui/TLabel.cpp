@@ -3,22 +3,27 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include "TProperty.h"
+
 TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {}
 
 bool TLabel::SetProperty(const std::string& name, const TPropValue& value) {
-  if (name == "AutoSize") {
-    autoSize_ = value.Bool();
-    AdjustSize();
-  } else if (name == "Alignment") {
-    if (value.Ident() != "taLeftJustify") throw Exception("unsupported alignment " + value.text);
-  } else if (name == "Layout") {
-    if (value.Ident() != "tlTop") throw Exception("unsupported layout " + value.text);
-  } else if (name == "WordWrap") {
-    if (value.Bool()) throw Exception("wrapped labels are not supported");
-  } else {
-    return TGraphicControl::SetProperty(name, value);
-  }
-  return true;
+  using C = TLabel;
+  static const TProperty<C> kProperties[] = {
+      {"AutoSize",
+       [](C& c, bool v) {
+         c.autoSize_ = v;
+         c.AdjustSize();
+       }},
+      {"Alignment",
+       [](C&, const TPropValue& v) { OnlySupported(v, "taLeftJustify", "alignment"); }},
+      {"Layout", [](C&, const TPropValue& v) { OnlySupported(v, "tlTop", "layout"); }},
+      {"WordWrap",
+       [](C&, bool v) {
+         if (v) throw Exception("wrapped labels are not supported");
+       }},
+  };
+  return SetFromTable(kProperties, *this, name, value) || TGraphicControl::SetProperty(name, value);
 }
 
 void TLabel::AdjustSize() {

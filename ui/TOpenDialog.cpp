@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "TFileDialogWidget.h"
+#include "TProperty.h"
 
 TOpenDialog::TOpenDialog(TComponent* owner) : TComponent(owner) {}
 
@@ -70,16 +71,14 @@ bool TOpenDialog::ExecuteDesktopDialog() {
 }
 
 bool TOpenDialog::SetProperty(const std::string& name, const TPropValue& value) {
-  if (name == "Filter") {
-    filter_ = value.Str();
-  } else if (name == "FilterIndex") {
-    filterIndex_ = value.Int();
-  } else if (name == "FileName") {
-    fileName_ = value.Str();
-  } else if (name == "Left" || name == "Top") {
-    // Where the designer drew the component; it has no place in the window.
-  } else {
-    return TComponent::SetProperty(name, value);
-  }
-  return true;
+  using C = TOpenDialog;
+  static const TProperty<C> kProperties[] = {
+      {"Filter", [](C& c, const std::string& v) { c.filter_ = v; }},
+      {"FilterIndex", [](C& c, int v) { c.filterIndex_ = v; }},
+      {"FileName", [](C& c, const std::string& v) { c.fileName_ = v; }},
+      // Where the designer drew the component; it has no place in the window.
+      {"Left", [](C&, const TPropValue&) {}},
+      {"Top", [](C&, const TPropValue&) {}},
+  };
+  return SetFromTable(kProperties, *this, name, value) || TComponent::SetProperty(name, value);
 }

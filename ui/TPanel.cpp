@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "TBevel.h"
+#include "TProperty.h"
 
 TPanel::TPanel(TComponent* owner) : TWinControl(owner) {}
 
@@ -15,23 +16,20 @@ TPanel::Bevel TPanel::BevelValue(const TPropValue& value) {
 }
 
 bool TPanel::SetProperty(const std::string& name, const TPropValue& value) {
-  if (name == "BevelOuter") {
-    outer_ = BevelValue(value);
-  } else if (name == "BevelInner") {
-    inner_ = BevelValue(value);
-  } else if (name == "BevelWidth") {
-    bevelWidth_ = value.Int();
-  } else if (name == "Align") {
-    const std::string& v = value.Ident();
-    if (v != "alTop" && v != "alNone") throw Exception("unsupported alignment " + v);
-    alignTop_ = v == "alTop";
-    Align();
-  } else if (name == "BorderStyle") {
-    if (value.Ident() != "bsNone") throw Exception("unsupported border " + value.text);
-  } else {
-    return TWinControl::SetProperty(name, value);
-  }
-  return true;
+  using C = TPanel;
+  static const TProperty<C> kProperties[] = {
+      {"BevelOuter", [](C& c, const TPropValue& v) { c.outer_ = BevelValue(v); }},
+      {"BevelInner", [](C& c, const TPropValue& v) { c.inner_ = BevelValue(v); }},
+      {"BevelWidth", [](C& c, int v) { c.bevelWidth_ = v; }},
+      {"Align",
+       [](C& c, const TPropValue& v) {
+         if (v.Ident() != "alTop") OnlySupported(v, "alNone", "alignment");
+         c.alignTop_ = v.text == "alTop";
+         c.Align();
+       }},
+      {"BorderStyle", [](C&, const TPropValue& v) { OnlySupported(v, "bsNone", "border"); }},
+  };
+  return SetFromTable(kProperties, *this, name, value) || TWinControl::SetProperty(name, value);
 }
 
 void TPanel::SetParent(TWinControl* parent) {

@@ -5,9 +5,22 @@
 
 #include "Exception.h"
 
+namespace {
+std::string& Folder() {
+  static std::string folder;
+  return folder;
+}
+}  // namespace
+
+void TPicture::SetFolder(std::string folder) {
+  Folder() = std::move(folder);
+}
+
 TPicture TPicture::Load(const std::string& path) {
   QString name = QString::fromStdString(path);
-  if (!name.startsWith(':') && !name.startsWith('/')) name = ":/resources/pictures/" + name;
+  if (!name.startsWith(':') && !name.startsWith('/') && !Folder().empty()) {
+    name = QString::fromStdString(Folder()) + '/' + name;
+  }
   QImageReader reader(name);
   QImage image = reader.read();
   if (image.isNull()) {

@@ -13,9 +13,11 @@ class TPicture {
   TPicture() = default;
   TPicture(Kind kind, QImage image) : kind_(kind), image_(std::move(image)) {}
 
-  // Loads a picture file; a relative path is looked up among the program's built-in
-  // pictures. The kind follows the file's extension (.ico is an icon).
+  // Loads a picture file (a Qt resource path or a file path); a relative path is looked up
+  // in the picture folder. The kind follows the file's extension (.ico is an icon).
   static TPicture Load(const std::string& path);
+  // Where the program keeps its pictures; relative paths are looked up there.
+  static void SetFolder(std::string folder);
 
   Kind GetKind() const { return kind_; }
   bool Empty() const { return kind_ == Kind::None; }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "TBevel.h"
+#include "TProperty.h"
 
 TProgressBar::TProgressBar(TComponent* owner) : TWinControl(owner) {}
 
@@ -37,22 +38,22 @@ int TProgressBar::FilledWidth(int width) const {
 }
 
 bool TProgressBar::SetProperty(const std::string& name, const TPropValue& value) {
-  if (name == "Min") {
-    SetMin(value.Int());
-  } else if (name == "Max") {
-    SetMax(value.Int());
-  } else if (name == "Position") {
-    SetPosition(value.Int());
-  } else if (name == "Step") {
-    step_ = value.Int();
-  } else if (name == "Smooth") {
-    if (!value.Bool()) throw Exception("only the smooth bar is supported");
-  } else if (name == "Orientation") {
-    if (value.Ident() != "pbHorizontal") throw Exception("only horizontal bars are supported");
-  } else {
-    return TWinControl::SetProperty(name, value);
-  }
-  return true;
+  using C = TProgressBar;
+  static const TProperty<C> kProperties[] = {
+      {"Min", [](C& c, int v) { c.SetMin(v); }},
+      {"Max", [](C& c, int v) { c.SetMax(v); }},
+      {"Position", [](C& c, int v) { c.SetPosition(v); }},
+      {"Step", [](C& c, int v) { c.step_ = v; }},
+      {"Smooth",
+       [](C&, bool v) {
+         if (!v) throw Exception("only the smooth bar is supported");
+       }},
+      {"Orientation",
+       [](C&, const TPropValue& v) {
+         if (v.Ident() != "pbHorizontal") throw Exception("only horizontal bars are supported");
+       }},
+  };
+  return SetFromTable(kProperties, *this, name, value) || TWinControl::SetProperty(name, value);
 }
 
 void TProgressBar::PaintBackground(QPainter& painter) {

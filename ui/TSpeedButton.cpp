@@ -4,6 +4,17 @@
 #include <QPainter>
 
 #include "TBevel.h"
+#include "TProperty.h"
+
+namespace {
+
+TSpeedButton::Layout LayoutValue(const std::string& v) {
+  if (v == "blGlyphLeft") return TSpeedButton::Layout::GlyphLeft;
+  if (v == "blGlyphRight") return TSpeedButton::Layout::GlyphRight;
+  throw Exception("unsupported layout " + v);
+}
+
+}  // namespace
 
 TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner) {
   SetTransparent(true);
@@ -22,27 +33,28 @@ void TSpeedButton::SetGlyph(const QImage& glyph) {
 }
 
 bool TSpeedButton::SetProperty(const std::string& name, const TPropValue& value) {
-  if (name == "Glyph") {
-    SetGlyph(TPicture::Load(value.Str()).Image());
-  } else if (name == "NumGlyphs") {
-    numGlyphs_ = std::max(1, value.Int());
-  } else if (name == "Layout") {
-    const std::string& v = value.Ident();
-    if (v != "blGlyphLeft" && v != "blGlyphRight") throw Exception("unsupported layout " + v);
-    layout_ = v == "blGlyphLeft" ? Layout::GlyphLeft : Layout::GlyphRight;
-  } else if (name == "Spacing") {
-    spacing_ = value.Int();
-  } else if (name == "Margin") {
-    margin_ = value.Int();
-  } else if (name == "Flat") {
-    if (!value.Bool()) throw Exception("only flat speed buttons are supported");
-  } else if (name == "GroupIndex" || name == "AllowAllUp" || name == "Down") {
-    if (name == "Down" ? value.Bool() : name == "GroupIndex" && value.Int() != 0)
-      throw Exception("latching speed buttons are not supported");
-  } else {
-    return TGraphicControl::SetProperty(name, value);
-  }
-  return true;
+  using C = TSpeedButton;
+  static const TProperty<C> kProperties[] = {
+      {"Glyph", [](C& c, const std::string& v) { c.SetGlyph(TPicture::Load(v).Image()); }},
+      {"NumGlyphs", [](C& c, int v) { c.numGlyphs_ = std::max(1, v); }},
+      {"Layout", [](C& c, const TPropValue& v) { c.layout_ = LayoutValue(v.Ident()); }},
+      {"Spacing", [](C& c, int v) { c.spacing_ = v; }},
+      {"Margin", [](C& c, int v) { c.margin_ = v; }},
+      {"Flat",
+       [](C&, bool v) {
+         if (!v) throw Exception("only flat speed buttons are supported");
+       }},
+      {"GroupIndex",
+       [](C&, int v) {
+         if (v != 0) throw Exception("latching speed buttons are not supported");
+       }},
+      {"Down",
+       [](C&, bool v) {
+         if (v) throw Exception("latching speed buttons are not supported");
+       }},
+      {"AllowAllUp", [](C&, const TPropValue&) {}},
+  };
+  return SetFromTable(kProperties, *this, name, value) || TGraphicControl::SetProperty(name, value);
 }
 
 void TSpeedButton::EnabledChanged() {

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "TBevel.h"
+#include "TProperty.h"
 
 TStaticText::TStaticText(TComponent* owner) : TWinControl(owner) {}
 
@@ -12,20 +13,22 @@ void TStaticText::SetShowAccelChar(bool on) {
 }
 
 bool TStaticText::SetProperty(const std::string& name, const TPropValue& value) {
-  if (name == "BorderStyle") {
-    const std::string& v = value.Ident();
-    if (v != "sbsSunken" && v != "sbsNone") throw Exception("unsupported border " + v);
-    sunken_ = v == "sbsSunken";
-  } else if (name == "ShowAccelChar") {
-    SetShowAccelChar(value.Bool());
-  } else if (name == "AutoSize") {
-    if (value.Bool()) throw Exception("auto-sized text boxes are not supported");
-  } else if (name == "Alignment") {
-    if (value.Ident() != "taLeftJustify") throw Exception("unsupported alignment " + value.text);
-  } else {
-    return TWinControl::SetProperty(name, value);
-  }
-  return true;
+  using C = TStaticText;
+  static const TProperty<C> kProperties[] = {
+      {"BorderStyle",
+       [](C& c, const TPropValue& v) {
+         if (v.Ident() != "sbsSunken") OnlySupported(v, "sbsNone", "border");
+         c.sunken_ = v.text == "sbsSunken";
+       }},
+      {"ShowAccelChar", [](C& c, bool v) { c.SetShowAccelChar(v); }},
+      {"AutoSize",
+       [](C&, bool v) {
+         if (v) throw Exception("auto-sized text boxes are not supported");
+       }},
+      {"Alignment",
+       [](C&, const TPropValue& v) { OnlySupported(v, "taLeftJustify", "alignment"); }},
+  };
+  return SetFromTable(kProperties, *this, name, value) || TWinControl::SetProperty(name, value);
 }
 
 void TStaticText::PaintBackground(QPainter& painter) {

@@ -4,6 +4,7 @@
 
 #include "EOutOfResources.h"
 #include "TGuard.h"
+#include "TProperty.h"
 
 TTimer::TTimer(TComponent* owner) : TComponent(owner), timer_(std::make_unique<QTimer>()) {
   QObject::connect(timer_.get(), &QTimer::timeout, [this] {
@@ -11,6 +12,7 @@ TTimer::TTimer(TComponent* owner) : TComponent(owner), timer_(std::make_unique<Q
       if (OnTimer) OnTimer(this);
     });
   });
+  Update();
 }
 
 TTimer::~TTimer() {
@@ -35,27 +37,25 @@ void TTimer::SetInterval(int ms) {
 
 void TTimer::Update() {
   timer_->stop();
-  if (!enabled_ || interval_ <= 0 || !OnTimer) return;
+  if (!enabled_ || interval_ <= 0) return;
   timer_->start(interval_);
   if (!timer_->isActive()) throw EOutOfResources("Not enough timers available");
 }
 
 bool TTimer::SetProperty(const std::string& name, const TPropValue& value) {
-  if (name == "Enabled") {
-    SetEnabled(value.Bool());
-  } else if (name == "Interval") {
-    SetInterval(value.Int());
-  } else if (name == "Left" || name == "Top") {
-    // Where the designer drew the component; it has no place in the window.
-  } else {
-    return TComponent::SetProperty(name, value);
-  }
-  return true;
+  using C = TTimer;
+  static const TProperty<C> kProperties[] = {
+      {"Enabled", [](C& c, bool v) { c.SetEnabled(v); }},
+      {"Interval", [](C& c, int v) { c.SetInterval(v); }},
+      // Where the designer drew the component; it has no place in the window.
+      {"Left", [](C&, const TPropValue&) {}},
+      {"Top", [](C&, const TPropValue&) {}},
+  };
+  return SetFromTable(kProperties, *this, name, value) || TComponent::SetProperty(name, value);
 }
 
 bool TTimer::SetNotifyEvent(const std::string& name, TNotifyEvent handler) {
   if (name != "OnTimer") return TComponent::SetNotifyEvent(name, std::move(handler));
   OnTimer = std::move(handler);
-  Update();
   return true;
 }

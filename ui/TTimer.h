@@ -6,8 +6,8 @@
 
 class QTimer;
 
-// Ticks every Interval ms on the user-interface thread while enabled and given a handler.
-// Enabling a running timer does not restart it.
+// Ticks every Interval ms on the user-interface thread while enabled; each tick runs OnTimer
+// if it is set, however it was set. Enabling a running timer does not restart it.
 class TTimer : public TComponent {
  public:
   explicit TTimer(TComponent* owner);

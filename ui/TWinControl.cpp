@@ -8,7 +8,7 @@
 TWinControl::TWinControl(TComponent* owner) : TWinControl(owner, new TControlWidget(this)) {}
 
 TWinControl::TWinControl(TComponent* owner, TControlWidget* widget)
-    : TControl(owner), widget_(widget) {
+    : TControl(owner, true), widget_(widget) {
   widget_->hide();
 }
 
@@ -89,13 +89,15 @@ void TWinControl::PaintWindow(QPainter& painter, const QRect& clip) {
   PaintBackground(painter);
   painter.restore();
   for (TControl* c : controls_) {
-    if (c->IsWindowed() || !c->Visible()) continue;
+    // Only graphic controls paint; a plain control is an invisible mouse target.
+    auto* graphic = dynamic_cast<TGraphicControl*>(c);
+    if (graphic == nullptr || !c->Visible()) continue;
     const QRect r = c->BoundsRect();
     if (!r.intersects(clip)) continue;
     painter.save();
     painter.setClipRect(r);
     painter.translate(r.topLeft());
-    static_cast<TGraphicControl*>(c)->Paint(painter);
+    graphic->Paint(painter);
     painter.restore();
   }
 }

@@ -9,7 +9,7 @@ class QWidget;
 class TControlWidget;
 class TGraphicControl;
 
-// A control with a window of its own. It paints its background, then its non-windowed
+// A control with a window of its own. It paints its background, then its graphic
 // children in creation order (later on top), each clipped to its rectangle; its windowed
 // children are windows stacked above all of that. The mouse reaches the topmost visible,
 // enabled non-windowed child under the pointer, or else the control itself; the control that
@@ -20,7 +20,6 @@ class TWinControl : public TControl {
   ~TWinControl() override;
 
   QWidget* Widget() const;
-  bool IsWindowed() const override { return true; }
   void SetParent(TWinControl* parent) override;
 
   const std::vector<TControl*>& Controls() const { return controls_; }

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <vector>
 
-#include "Exception.h"
+#include "EReadError.h"
 #include "TForm.h"
 #include "TImage.h"
 #include "TLabel.h"
@@ -79,9 +79,7 @@ class Lexer {
     return t;
   }
 
-  [[noreturn]] static void Fail(int line, const std::string& what) {
-    throw Exception("line " + std::to_string(line) + ": " + what);
-  }
+  [[noreturn]] static void Fail(int line, const std::string& what) { throw EReadError(line, what); }
 
  private:
   void SkipSpace() {
@@ -171,8 +169,10 @@ class Parser {
       TNotifyEvent notify = form_.FindNotifyHandler(handler.text);
       TMouseEvent mouse = form_.FindMouseHandler(handler.text);
       if (!notify && !mouse) Lexer::Fail(line, "no handler " + handler.text);
-      const bool bound = (notify && component.SetNotifyEvent(name.text, std::move(notify))) ||
-                         (mouse && component.SetMouseEvent(name.text, std::move(mouse)));
+      auto* control = dynamic_cast<TControl*>(&component);
+      const bool bound =
+          (notify && component.SetNotifyEvent(name.text, std::move(notify))) ||
+          (mouse && control != nullptr && control->SetMouseEvent(name.text, std::move(mouse)));
       if (!bound) NoEvent(component, name);
       return;
     }
@@ -181,8 +181,9 @@ class Parser {
       if (!component.SetProperty(name.text, value)) {
         Lexer::Fail(line, component.Name() + " has no property " + name.text);
       }
+    } catch (const EReadError&) {
+      throw;
     } catch (const Exception& e) {
-      if (e.Message().rfind("line ", 0) == 0) throw;
       Lexer::Fail(line, component.Name() + "." + name.text + ": " + e.Message());
     }
   }
@@ -275,10 +276,14 @@ void TWindowReader::ReadFile(TForm& form, std::string_view className, const std:
 }
 
 void TWindowReader::Read(TForm& form, std::string_view className, const std::string& text) {
+  const std::string what =
+      "The window description of " + std::string(className) + " could not be read";
   try {
     Parser(form, text, Registry()).ReadRoot(className);
+  } catch (const EReadError& e) {
+    throw EReadError(what, e);
   } catch (const Exception& e) {
-    throw Exception("The window description of " + std::string(className) +
-                    " could not be read: " + e.Message());
+    // A component failed to finish loading: the fault is in no one line.
+    throw Exception(what + ": " + e.Message());
   }
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "Exception.h"
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "EReadError.h"
+#include "TImage.h"
 #include "TLabel.h"
 #include "TPanel.h"
 #include "TestForm.h"
@@ -30,29 +34,35 @@ TEST(WindowReader, BuildsComponentsInOrderWithParentsAndSettings) {
 }
 
 TEST(WindowReader, ABrokenDescriptionFailsWithItsLine) {
+  // The form's own line is 1, so the body starts on line 2.
   const struct {
     const char* body;
+    int line;
     const char* says;
   } cases[] = {
-      {"X: TNoSuchClass { }", "line 2: unknown class TNoSuchClass"},
-      {"A: TLabel { Colour = clBlack }", "line 2: A has no property Colour"},
-      {"A: TLabel { Left = \"ten\" }", "line 2: A.Left: value is not a number"},
-      {"A: TLabel { Visible = Maybe }", "True or False"},
-      {"A: TLabel { Color = clNoSuch }", "unknown colour clNoSuch"},
-      {"A: TLabel {\n Caption = \"open", "line 3: unterminated text"},
-      {"A: TLabel { Left = 1", "missing '}'"},
-      {"A: TLabel { }\nA: TLabel { }", "line 3: a second component named A"},
-      {"T: TTimer { OnClick = Tick }", "T has no event OnClick"},
-      {"A: TLabel { Left = 99999999999 }", "value is not a number"},
-      {"A: TLabel { Left = 1 } }", "text after the end"},
-      {"A: TLabel { Left ; }", "unexpected character ';'"},
+      {"X: TNoSuchClass { }", 2, "line 2: unknown class TNoSuchClass"},
+      {"A: TLabel { Colour = clBlack }", 2, "line 2: A has no property Colour"},
+      {"A: TLabel { Left = \"ten\" }", 2, "line 2: A.Left: value is not a number"},
+      {"A: TLabel {\n Visible = Maybe }", 3, "True or False"},
+      {"A: TLabel { Color = clNoSuch }", 2, "unknown colour clNoSuch"},
+      {"A: TLabel {\n Caption = \"open", 3, "line 3: unterminated text"},
+      {"A: TLabel { Left = 1", 4, "missing '}'"},
+      {"A: TLabel { }\nA: TLabel { }", 3, "line 3: a second component named A"},
+      {"T: TTimer { OnClick = Tick }", 2, "T has no event OnClick"},
+      {"T: TTimer { OnMouseDown = PMouseDown }", 2, "T has no event OnMouseDown"},
+      {"A: TLabel { Left = 99999999999 }", 2, "value is not a number"},
+      {"A: TLabel { Left = 1 } }", 3, "text after the end"},
+      {"A: TLabel { Left ; }", 2, "unexpected character ';'"},
+      {"A: TLabel { Font.Style = [fsItalic] }", 2, "unknown font style fsItalic"},
+      {"P: TPanel { Align = alClient }", 2, "unsupported alignment alClient"},
   };
   for (const auto& c : cases) {
     TestApplication t;
     try {
       MakeForm(t.app.get(), c.body);
       ADD_FAILURE() << "read without failing: " << c.body;
-    } catch (const Exception& e) {
+    } catch (const EReadError& e) {
+      EXPECT_EQ(e.Line(), c.line) << e.Message();
       EXPECT_NE(e.Message().find("could not be read"), std::string::npos) << e.Message();
       EXPECT_NE(e.Message().find(c.says), std::string::npos) << e.Message();
     }
@@ -69,4 +79,21 @@ TEST(WindowReader, RefusesADescriptionOfAnotherClassOrAMissingFile) {
   } catch (const Exception& e) {
     EXPECT_NE(e.Message().find("could not be found"), std::string::npos) << e.Message();
   }
+}
+
+// Pictures named without a folder are looked up where the program keeps its pictures.
+TEST(WindowReader, FindsPicturesInTheProgramsFolder) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QImage dot(3, 2, QImage::Format_RGB32);
+  dot.fill(Qt::red);
+  ASSERT_TRUE(dot.save(dir.filePath("dot.bmp")));
+  TPicture::SetFolder(dir.path().toStdString());
+  TestApplication t;
+  TTestForm* form = MakeForm(t.app.get(), "I: TImage { Picture = \"dot.bmp\" }");
+  TPicture::SetFolder({});
+  auto* image = dynamic_cast<TImage*>(form->FindComponent("I"));
+  EXPECT_EQ(image->Picture().Image().size(), QSize(3, 2));
+  EXPECT_THROW(MakeForm(t.app.get(), "I: TImage { Picture = \"dot.bmp\" }"), EReadError)
+      << "with no folder set, a bare name is not found";
 }

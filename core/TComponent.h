@@ -4,7 +4,6 @@
 #include <string_view>
 #include <vector>
 
-#include "TEvents.h"
 #include "TObject.h"
 #include "TPropValue.h"
 
@@ -26,10 +25,9 @@ class TComponent : public TObject {
   // component does not know, so the reader can report it.
   virtual bool SetProperty(const std::string& name, const TPropValue& value);
 
-  // Binds one event named in the window description; false when the component has no
-  // event of that name and kind.
+  // Binds one notify event named in the window description; false when the component has
+  // no such event.
   virtual bool SetNotifyEvent(const std::string& name, TNotifyEvent handler);
-  virtual bool SetMouseEvent(const std::string& name, TMouseEvent handler);
 
   // Called once the whole window description has been read.
   virtual void Loaded() {}

@@ -37,10 +37,6 @@ bool TComponent::SetNotifyEvent(const std::string&, TNotifyEvent) {
   return false;
 }
 
-bool TComponent::SetMouseEvent(const std::string&, TMouseEvent) {
-  return false;
-}
-
 void TComponent::Insert(TComponent* component) {
   components_.push_back(component);
 }
