@@ -20,11 +20,17 @@ class TAudioOutput {
 
   virtual ~TAudioOutput() = default;
 
-  // Returns an empty string on success, else a text that says why no output could be opened.
+  // Checks that sound can be played at this rate and channel count and keeps `pull` for
+  // later. Returns an empty string on success, else a text that says why no output could be
+  // opened. An output may hold no system resources until it runs.
   virtual std::string Open(int rate, int channels, Pull pull) = 0;
   virtual void Close() = 0;
-  // Starts or stops calling `pull`. Call with the lock held; stopping takes effect at once.
-  virtual void SetRunning(bool running) = 0;
+  // Starts or stops calling `pull`. Call with the lock held; stopping takes effect at once,
+  // and what was handed over but not heard yet is dropped. Starting returns an empty string,
+  // or why the output could not be started again.
+  virtual std::string SetRunning(bool running) = 0;
+  // Frames handed over by `pull` that have not been heard yet. Call with the lock held.
+  virtual std::size_t Buffered() { return 0; }
   virtual void Lock() = 0;
   virtual void Unlock() = 0;
 };

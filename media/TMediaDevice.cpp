@@ -127,16 +127,15 @@ int TMediaDevice::Close() {
 int TMediaDevice::Play() {
   if (!open_) return Fail(kNotOpen, "No file is open");
   Guard guard(output_.get());
-  mode_ = Mode::Playing;
-  output_->SetRunning(true);
-  return kOk;
+  return Start();
 }
 
 int TMediaDevice::Pause() {
   if (!open_) return Fail(kNotOpen, "No file is open");
   Guard guard(output_.get());
+  Settle();
   if (mode_ == Mode::Playing) {
-    output_->SetRunning(false);
+    Halt();
     mode_ = Mode::Paused;
   }
   return kOk;
@@ -145,18 +144,47 @@ int TMediaDevice::Pause() {
 int TMediaDevice::Resume() {
   if (!open_) return Fail(kNotOpen, "No file is open");
   Guard guard(output_.get());
+  Settle();
   if (mode_ != Mode::Paused) return Fail(kNotPaused, "The file is not paused");
-  mode_ = Mode::Playing;
-  output_->SetRunning(true);
-  return kOk;
+  return Start();
 }
 
 int TMediaDevice::Stop() {
   if (!open_) return Fail(kNotOpen, "No file is open");
   Guard guard(output_.get());
-  output_->SetRunning(false);
+  Settle();
+  Halt();
   mode_ = Mode::Stopped;
   return kOk;
+}
+
+void TMediaDevice::Settle() {
+  if (mode_ == Mode::Playing && next_ >= frames_ && output_->Buffered() == 0) {
+    mode_ = Mode::Stopped;
+  }
+}
+
+int TMediaDevice::Start() {
+  const Mode before = mode_;
+  mode_ = Mode::Playing;
+  std::string text = output_->SetRunning(true);
+  if (!text.empty()) {
+    mode_ = before;
+    return Fail(kNoOutput, std::move(text));
+  }
+  return kOk;
+}
+
+void TMediaDevice::Halt() {
+  // The output drops what it holds unheard; the decoder steps back to the frame after the
+  // last one heard, so a later play goes on from there with no gap and no repeat.
+  const auto unheard =
+      std::min<std::int64_t>(static_cast<std::int64_t>(output_->Buffered()), next_);
+  output_->SetRunning(false);
+  if (unheard > 0) {
+    next_ -= unheard;
+    decoder_->Seek(next_);
+  }
 }
 
 int TMediaDevice::SeekToStart() {
@@ -191,15 +219,18 @@ std::int32_t TMediaDevice::Length() {
   return ToMs(frames_);
 }
 
+// What is being heard: the frames handed to the output less those it still holds.
 std::int32_t TMediaDevice::Position() {
   if (!open_) return 0;
   Guard guard(output_.get());
-  return ToMs(next_);
+  return ToMs(next_ -
+              std::min<std::int64_t>(static_cast<std::int64_t>(output_->Buffered()), next_));
 }
 
 TMediaDevice::Mode TMediaDevice::CurrentMode() {
   if (!open_) return Mode::NotReady;
   Guard guard(output_.get());
+  Settle();
   return mode_;
 }
 
@@ -218,9 +249,9 @@ std::size_t TMediaDevice::Pull(std::int16_t* dst, std::size_t frames) noexcept {
   next_ += static_cast<std::int64_t>(got);
   if (got == 0) {
     // The end, or a decode error that ends the sound early: either way the file has played
-    // to its end, so the position reads as the length and Play starts over.
+    // to its end, so the position reads as the length and Play starts over. The mode turns
+    // to stopped once the output has played what it still holds (Settle).
     next_ = frames_;
-    mode_ = Mode::Stopped;
   }
   return got;
 }

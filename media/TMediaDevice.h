@@ -61,6 +61,9 @@ class TMediaDevice {
  private:
   class Guard;
   int Fail(int code, std::string text);
+  int Start();    // with the lock held: plays from next_
+  void Halt();    // with the lock held: silent at once, next_ back to what was heard
+  void Settle();  // with the lock held: playing turns to stopped once the end was heard
   std::size_t Pull(std::int16_t* dst, std::size_t frames) noexcept;
   std::int32_t ToMs(std::int64_t frames) const;
 

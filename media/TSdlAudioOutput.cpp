@@ -35,21 +35,36 @@ TSdlAudioOutput::~TSdlAudioOutput() {
 
 std::string TSdlAudioOutput::Open(int rate, int channels, Pull pull) {
   Close();
+  rate_ = rate;
+  channels_ = channels;
+  std::string text = OpenDevice(false);
+  CloseDevice();
+  if (text.empty()) pull_ = std::move(pull);
+  return text;
+}
+
+void TSdlAudioOutput::Close() {
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    running_ = false;
+    closeSoon_ = false;
+  }
+  CloseDevice();
+  pull_ = nullptr;
+}
+
+std::string TSdlAudioOutput::OpenDevice(bool start) {
+  if (device_ != 0) return {};
   QuietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     return "No audio output is available on this system (" + SdlError() + ")";
   }
-  initialised_ = true;
-  pull_ = std::move(pull);
-  channels_ = channels;
-
   SDL_AudioSpec want;
   std::memset(&want, 0, sizeof want);
-  want.freq = rate;
+  want.freq = rate_;
   want.format = AUDIO_S16SYS;
-  want.channels = static_cast<Uint8>(channels);
-  // About 20 ms at 48 kHz: small enough that the position follows what is heard.
-  want.samples = 1024;
+  want.channels = static_cast<Uint8>(channels_);
+  want.samples = static_cast<Uint16>(kPeriodFrames);
   want.callback = &TSdlAudioOutput::Callback;
   want.userdata = this;
   SDL_AudioSpec have;
@@ -59,53 +74,96 @@ std::string TSdlAudioOutput::Open(int rate, int channels, Pull pull) {
     const char* driver = SDL_GetCurrentAudioDriver();
     std::string reason = SdlError();
     if (driver != nullptr) reason = std::string(driver) + ": " + reason;
-    Close();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return "No audio output device could be opened (" + reason + ")";
   }
+  // The disk driver writes each period to its file as soon as we have filled it: the file
+  // is what is heard, so nothing counts as buffered there.
+  const char* driver = SDL_GetCurrentAudioDriver();
+  writesAtOnce_ = driver != nullptr && std::strcmp(driver, "disk") == 0;
+  // Unpaused from the start and never paused again: pausing takes SDL's lock, which its
+  // thread holds while it waits for ours in the callback. running_ decides what is played.
+  if (start) SDL_PauseAudioDevice(device_, 0);
   return {};
 }
 
-void TSdlAudioOutput::Close() {
-  if (device_ != 0) {
-    SDL_CloseAudioDevice(device_);  // joins SDL's audio thread
-    device_ = 0;
-  }
-  if (initialised_) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    initialised_ = false;
-  }
-  pull_ = nullptr;
+void TSdlAudioOutput::CloseDevice() {
+  if (device_ == 0) return;
+  SDL_CloseAudioDevice(device_);  // joins SDL's audio thread
+  device_ = 0;
+  // Shutting the audio part down drops the connection to the sound server and its threads.
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  queuedAtWake_ = 0;
 }
 
-void TSdlAudioOutput::SetRunning(bool running) {
-  if (device_ != 0) SDL_PauseAudioDevice(device_, running ? 0 : 1);
+std::string TSdlAudioOutput::SetRunning(bool running) {
+  if (!running) {
+    running_ = false;
+    closeSoon_ = device_ != 0;
+    return {};
+  }
+  if (!pull_) return "The output is not open";
+  closeSoon_ = false;
+  if (device_ == 0) {
+    std::string text = OpenDevice(true);
+    if (!text.empty()) return text;
+  }
+  running_ = true;
+  return {};
+}
+
+std::size_t TSdlAudioOutput::BufferedAt(Clock::time_point now) const {
+  if (writesAtOnce_ || queuedAtWake_ == 0) return 0;
+  const auto played = std::chrono::duration_cast<std::chrono::microseconds>(now - lastWake_);
+  const auto playedFrames = static_cast<std::size_t>(played.count() * rate_ / 1000000);
+  return queuedAtWake_ > playedFrames ? queuedAtWake_ - playedFrames : 0;
+}
+
+std::size_t TSdlAudioOutput::Buffered() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return device_ == 0 ? 0 : BufferedAt(Clock::now());
 }
 
 void TSdlAudioOutput::Lock() {
-  if (device_ != 0) SDL_LockAudioDevice(device_);
+  lock_.lock();
+  ++depth_;
 }
 
 void TSdlAudioOutput::Unlock() {
-  if (device_ != 0) SDL_UnlockAudioDevice(device_);
+  // The device is closed here rather than in SetRunning(false): closing waits for SDL's
+  // thread, which may be waiting for this lock. A file that played to its end is closed
+  // once its last period has been heard.
+  const bool close =
+      --depth_ == 0 && device_ != 0 && (closeSoon_ || (!running_ && BufferedAt(Clock::now()) == 0));
+  if (close) closeSoon_ = false;
+  lock_.unlock();
+  if (close) CloseDevice();
 }
 
 // Runs on SDL's audio thread, inside C frames: nothing may leave it as an exception. A pull
 // that fails counts as the end of the sound.
 void TSdlAudioOutput::Callback(void* self, Uint8* stream, int len) noexcept {
   auto* out = static_cast<TSdlAudioOutput*>(self);
+  std::lock_guard<std::recursive_mutex> guard(out->lock_);
   const std::size_t frameBytes = sizeof(std::int16_t) * static_cast<std::size_t>(out->channels_);
   const std::size_t frames = static_cast<std::size_t>(len) / frameBytes;
-  auto* dst = reinterpret_cast<std::int16_t*>(stream);
   std::size_t got = 0;
-  try {
-    got = out->pull_ ? std::min(out->pull_(dst, frames), frames) : 0;
-  } catch (...) {
-    got = 0;
+  if (out->running_) {
+    try {
+      got = std::min(out->pull_(reinterpret_cast<std::int16_t*>(stream), frames), frames);
+    } catch (...) {
+      got = 0;
+    }
+    // Nothing left: stop asking. The device closes once what it holds has been heard.
+    if (got == 0) out->running_ = false;
   }
   if (got < frames) {
     std::memset(stream + got * frameBytes, 0, static_cast<std::size_t>(len) - got * frameBytes);
   }
-  // Nothing left: pause so SDL stops calling us (SDL's device lock is recursive, and we are
-  // inside it here).
-  if (got == 0) SDL_PauseAudioDevice(out->device_, 1);
+  if (got > 0) {
+    const Clock::time_point now = Clock::now();
+    out->queuedAtWake_ = out->BufferedAt(now) + got;
+    out->lastWake_ = now;
+  }
 }

@@ -6,9 +6,16 @@
 //   e2e_tool random PATH BYTES        random bytes (name it .mp3 for a bad file)
 //   e2e_tool find RAW FILE FROM_MS MS how often FILE's decoded samples FROM_MS..+MS occur in
 //                                     RAW (signed 16-bit samples as the disk driver wrote them)
+//   e2e_tool collect FIFO RAW         appends to RAW what each writer of FIFO writes, and
+//                                     silence (44.1 kHz stereo) for the time between writers:
+//                                     the player opens the disk output afresh on each play
 //   e2e_tool silences RAW MIN_MS      how many silent runs of at least MIN_MS (44.1 kHz stereo)
 //                                     lie between sound in RAW
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -71,6 +78,27 @@ int main(int argc, char** argv) {
       }
       std::cout << found << "\n";
       return 0;
+    }
+    if (a.size() == 3 && a[0] == "collect") {
+      std::ofstream out(a[2], std::ios::binary | std::ios::app);
+      auto closed = std::chrono::steady_clock::time_point{};
+      for (;;) {
+        const int fd = ::open(a[1].c_str(), O_RDONLY);  // waits for the next writer
+        if (fd < 0) return 1;
+        if (closed != std::chrono::steady_clock::time_point{}) {
+          const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(
+              std::chrono::steady_clock::now() - closed);
+          const std::vector<char> silence(std::size_t(gap.count()) * 44100 / 1000 * 4, 0);
+          out.write(silence.data(), std::streamsize(silence.size()));
+        }
+        char buffer[65536];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+          out.write(buffer, n);
+          out.flush();
+        }
+        ::close(fd);
+        closed = std::chrono::steady_clock::now();
+      }
     }
     if (a.size() == 3 && a[0] == "silences") {
       const std::vector<std::int16_t> raw = ReadRaw(a[1]);

@@ -47,9 +47,12 @@ start_display() {
   unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 }
 
-# Starts the player with SDL's disk output into $WORK/out.raw.
+# Starts the player with SDL's disk output, collected into $WORK/out.raw.
 start_player() {
-  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/out.raw" SDL_DISKAUDIODELAY=20 \
+  mkfifo "$WORK/out.fifo"
+  "$E2E_TOOL" collect "$WORK/out.fifo" "$WORK/out.raw" &
+  PIDS+=($!)
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/out.fifo" SDL_DISKAUDIODELAY=20 \
     "$BROOKWAVE" >"$WORK/player.log" 2>&1 &
   PLAYER=$!
   PIDS+=($PLAYER)

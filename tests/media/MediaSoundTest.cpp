@@ -60,6 +60,29 @@ TEST_P(MediaSound, PauseAndResumeLoseAndRepeatNothing) {
   EXPECT_EQ(out_.Heard(), reference_.samples);
 }
 
+// A real output holds some sound before it is heard: the position leaves that out, and
+// pausing or stopping drops it, so the device steps back and plays it after the resume.
+TEST_P(MediaSound, ABufferingOutputHearsEverythingOnceAndThePositionFollowsIt) {
+  const auto ms = [&](std::int64_t frames) {
+    return static_cast<std::int32_t>(frames * 1000 / reference_.rate);
+  };
+  out_.SetDelay(1000);
+  device_.Play();
+  out_.Advance(3000);
+  EXPECT_EQ(device_.Position(), ms(2000));
+  device_.Pause();
+  EXPECT_EQ(device_.Position(), ms(2000));
+  out_.Advance(5000);
+  device_.Resume();
+  out_.Advance(1777);
+  device_.Stop();
+  EXPECT_EQ(device_.Position(), ms(2777));
+  device_.Play();
+  PlayToTheEnd();
+  EXPECT_EQ(out_.Heard(), reference_.samples);
+  EXPECT_EQ(device_.Position(), device_.Length());
+}
+
 TEST_P(MediaSound, SeekLandsOnTheExactFrame) {
   const std::int32_t length = device_.Length();
   for (const std::int32_t ms : {0, 7, 180, 201, 1234, length - 30, length}) {

@@ -3,14 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <new>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <new>
+#include <string>
 #include <thread>
 
 #include "Fixtures.h"
@@ -81,11 +83,48 @@ TEST_F(SdlOutput, DummyPullThatThrowsStopsTheSoundOnly) {
   output.Close();
 }
 
+// The disk driver starts its file afresh each time the device opens, and the device opens
+// again on every resume: its file is a FIFO, and this collects every opening's bytes.
+class FifoCollector {
+ public:
+  explicit FifoCollector(std::string path) : path_(std::move(path)) {
+    std::remove(path_.c_str());
+    if (::mkfifo(path_.c_str(), 0600) != 0) return;
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        const int fd = ::open(path_.c_str(), O_RDONLY);
+        if (fd < 0) return;
+        char buffer[65536];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+          bytes_.append(buffer, size_t(n));
+        ::close(fd);
+      }
+    });
+  }
+  ~FifoCollector() { Finish(); }
+  // Everything written, once no writer is left.
+  const std::string& Finish() {
+    if (thread_.joinable()) {
+      stop_ = true;
+      const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);  // wakes the waiting open
+      if (fd >= 0) ::close(fd);
+      thread_.join();
+      std::remove(path_.c_str());
+    }
+    return bytes_;
+  }
+
+ private:
+  std::string path_;
+  std::string bytes_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
 TEST_F(SdlOutput, DiskWritesExactlyTheDecodedSamples) {
   const std::string diskFile = dir_ + "/sdl_disk_output.raw";
   ::setenv("SDL_DISKAUDIOFILE", diskFile.c_str(), 1);
-  const char* file = diskFile.c_str();
-  std::remove(file);
+  FifoCollector collector(diskFile);
   {
     TMediaDevice device;
     ASSERT_EQ(device.Open(wav_), 0) << device.ErrorText();
@@ -96,8 +135,7 @@ TEST_F(SdlOutput, DiskWritesExactlyTheDecodedSamples) {
     device.Resume();
     ASSERT_TRUE(WaitForStop(device));
   }  // closing flushes the file
-  std::ifstream in(file, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string& bytes = collector.Finish();
   std::vector<std::int16_t> written(bytes.size() / 2);
   std::memcpy(written.data(), bytes.data(), written.size() * 2);
   // The driver writes silence while paused and idle. Cut out every long silent run (the

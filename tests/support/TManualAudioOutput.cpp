@@ -1,5 +1,6 @@
 #include "TManualAudioOutput.h"
 
+#include <algorithm>
 #include <memory>
 
 class TManualAudioOutputProxy : public TAudioOutput {
@@ -14,6 +15,7 @@ class TManualAudioOutputProxy : public TAudioOutput {
     clock_.channels_ = channels;
     clock_.open_ = true;
     clock_.running_ = false;
+    clock_.queued_ = 0;
     clock_.heard_.clear();
     ++clock_.opens_;
     opened_ = true;
@@ -26,7 +28,18 @@ class TManualAudioOutputProxy : public TAudioOutput {
     clock_.running_ = false;
     clock_.pull_ = nullptr;
   }
-  void SetRunning(bool running) override { clock_.running_ = running; }
+  std::string SetRunning(bool running) override {
+    if (!running && clock_.running_) {
+      // Stopping drops what the output still held: it was never heard.
+      const std::size_t drop = std::min(clock_.queued_ * static_cast<std::size_t>(clock_.channels_),
+                                        clock_.heard_.size());
+      clock_.heard_.resize(clock_.heard_.size() - drop);
+    }
+    if (!running) clock_.queued_ = 0;
+    clock_.running_ = running;
+    return {};
+  }
+  std::size_t Buffered() override { return clock_.queued_; }
   void Lock() override { clock_.lock_.lock(); }
   void Unlock() override { clock_.lock_.unlock(); }
 
@@ -43,16 +56,21 @@ std::size_t TManualAudioOutput::Advance(std::size_t frames) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   std::size_t supplied = 0;
   std::vector<std::int16_t> period;
-  for (std::size_t done = 0; done < frames && open_ && running_;) {
+  for (std::size_t done = 0; done < frames && open_ && (running_ || queued_ > 0);) {
     const std::size_t n = std::min(Period(), frames - done);
-    period.assign(n * static_cast<std::size_t>(channels_), 0);
-    const std::size_t got = pull_(period.data(), n);
-    heard_.insert(
-        heard_.end(), period.begin(),
-        period.begin() + static_cast<std::ptrdiff_t>(got * static_cast<std::size_t>(channels_)));
+    std::size_t got = 0;
+    if (running_) {
+      period.assign(n * static_cast<std::size_t>(channels_), 0);
+      got = pull_(period.data(), n);
+      heard_.insert(
+          heard_.end(), period.begin(),
+          period.begin() + static_cast<std::ptrdiff_t>(got * static_cast<std::size_t>(channels_)));
+      if (got == 0) running_ = false;  // as a real output: nothing left, stop asking
+    }
     supplied += got;
     done += n;
-    if (got == 0) running_ = false;  // as a real output: nothing left, stop asking
+    // A period of time plays n queued frames while the device hands over `got` new ones.
+    queued_ = got > 0 ? std::min(delay_, queued_ + got) : (queued_ > n ? queued_ - n : 0);
   }
   return supplied;
 }

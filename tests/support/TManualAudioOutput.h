@@ -22,6 +22,10 @@ class TManualAudioOutput {
   // For TMediaPlayer::SetOutputFactory or TMediaDevice's constructor.
   TAudioOutputFactory Factory();
 
+  // How many frames the output holds before they are heard, as a sound card's buffer does:
+  // Buffered() reports them, and stopping drops them from Heard().
+  void SetDelay(std::size_t frames) { delay_ = frames; }
+
   // The next opens fail with this text (empty: they succeed again).
   void FailOpens(std::string text) { failText_ = std::move(text); }
 
@@ -52,4 +56,6 @@ class TManualAudioOutput {
   int channels_ = 0;
   int opens_ = 0;
   std::vector<std::int16_t> heard_;
+  std::size_t delay_ = 0;
+  std::size_t queued_ = 0;
 };
