@@ -12,6 +12,10 @@ packages=(
   fonts-wine fonts-roboto-unhinted fonts-comic-neue
   xvfb openbox xdotool x11-utils imagemagick ffmpeg
 )
+# bench/window_bench also measures through a private PipeWire session.
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(pipewire pipewire-pulse wireplumber pulseaudio-utils dbus libx11-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
