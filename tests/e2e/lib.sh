@@ -52,7 +52,7 @@ start_player() {
   mkfifo "$WORK/out.fifo"
   "$E2E_TOOL" collect "$WORK/out.fifo" "$WORK/out.raw" &
   PIDS+=($!)
-  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/out.fifo" SDL_DISKAUDIODELAY=20 \
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/out.fifo" \
     "$BROOKWAVE" >"$WORK/player.log" 2>&1 &
   PLAYER=$!
   PIDS+=($PLAYER)
