@@ -146,8 +146,10 @@ void TForm1::RewButtonClick(TObject*) {
 
 void TForm1::FFButtonClick(TObject*) {
   MediaPlayer1->Pause();
+  // Near the largest length the step stops at the largest time rather than overflow; the
+  // device refuses a target past the end either way.
   const std::int32_t position = MediaPlayer1->Position();
-  MediaPlayer1->SetPosition(position + 50);
+  MediaPlayer1->SetPosition(position > INT32_MAX - 50 ? INT32_MAX : position + 50);
   MediaPlayer1->Play();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -11,12 +12,26 @@ int main(int argc, char** argv) {
   unsetenv("QT_SCALE_FACTOR");
   unsetenv("QT_SCREEN_SCALE_FACTORS");
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  std::string runtimeDir;
   if (getenv("XDG_RUNTIME_DIR") == nullptr) {
-    std::string dir = "/tmp/brookwave-test-XXXXXX";
-    if (mkdtemp(dir.data()) != nullptr) setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    const char* tmp = getenv("TMPDIR");
+    runtimeDir =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/brookwave-test-XXXXXX";
+    if (mkdtemp(runtimeDir.data()) != nullptr) {
+      setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
+    } else {
+      runtimeDir.clear();
+    }
   }
   testing::InitGoogleTest(&argc, argv);
-  int qtArgc = 1;
-  QApplication app(qtArgc, argv);
-  return RUN_ALL_TESTS();
+  int result = 0;
+  {
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    result = RUN_ALL_TESTS();
+  }
+  // The runtime directory was made for this run alone.
+  std::error_code ignored;
+  if (!runtimeDir.empty()) std::filesystem::remove_all(runtimeDir, ignored);
+  return result;
 }

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "TGuard.h"
+
 TFileDialogWidget::TFileDialogWidget() {
   setFileMode(QFileDialog::ExistingFile);
   setAcceptMode(QFileDialog::AcceptOpen);
@@ -35,18 +37,21 @@ std::string TFileDialogWidget::PathOnDisk(const QString& shown) {
 }
 
 void TFileDialogWidget::accept() {
-  const QStringList files = selectedFiles();
-  if (files.size() == 1) {
-    const std::string onDisk = PathOnDisk(files.first());
-    struct stat st;
-    if (!onDisk.empty() && ::stat(onDisk.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
-      chosen_ = onDisk;
-      if (QFile::encodeName(files.first()).toStdString() != onDisk) {
-        // Qt would look for the shown name and not find it.
-        QDialog::accept();
-        return;
+  // An entry from Qt: a failure here goes to the failure display and the dialog stays up.
+  Guarded([this] {
+    const QStringList files = selectedFiles();
+    if (files.size() == 1) {
+      const std::string onDisk = PathOnDisk(files.first());
+      struct stat st;
+      if (!onDisk.empty() && ::stat(onDisk.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        chosen_ = onDisk;
+        if (QFile::encodeName(files.first()).toStdString() != onDisk) {
+          // Qt would look for the shown name and not find it.
+          QDialog::accept();
+          return;
+        }
       }
     }
-  }
-  QFileDialog::accept();
+    QFileDialog::accept();
+  });
 }

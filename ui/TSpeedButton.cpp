@@ -119,8 +119,14 @@ void TSpeedButton::Paint(QPainter& painter) {
   const int textWidth = caption.isEmpty() ? 0 : metrics.horizontalAdvance(caption);
   const int gap = glyphWidth > 0 && textWidth > 0 ? spacing_ : 0;
   const int total = glyphWidth + gap + textWidth;
-  // Halves are rounded as the original layout did: (space + 1) / 2, truncated toward zero.
-  const int x = inner.left() + (inner.width() - total + 1) / 2;
+  // With no margin set the two are centred, halves rounded as the original layout did:
+  // (space + 1) / 2, truncated toward zero. A margin keeps the glyph that many pixels from
+  // the edge it sits at.
+  int x = inner.left() + (inner.width() - total + 1) / 2;
+  if (margin_ >= 0) {
+    x = layout_ == Layout::GlyphLeft ? inner.left() + margin_
+                                     : inner.left() + inner.width() - margin_ - total;
+  }
   const int shift = state == State::Pressed ? 1 : 0;
   int glyphX = x, textX = x + glyphWidth + gap;
   if (layout_ == Layout::GlyphRight) {

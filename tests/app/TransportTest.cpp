@@ -160,3 +160,17 @@ TEST_F(NoFileYet, EveryTransportButtonSaysNoDeviceIsOpen) {
     EXPECT_EQ(output.Opens(), 0);
   }
 }
+
+// FF from the end of a file of the largest length a device reports: the step must not
+// overflow (the sanitizer build sees it), and FF plays on as from any end: from the start.
+TEST_F(MainWindow, FastForwardAtTheLargestLength) {
+  // One frame a second: 2^31 ms in four megabytes.
+  OpenThroughButton(fixtures::WriteSound(dir, "long.wav", {fixtures::Kind::Wav, 1, 1, 2147484}));
+  ASSERT_TRUE(boxes.empty()) << boxes.front().text;
+  ASSERT_EQ(Form1->MediaPlayer1->Length(), INT32_MAX);
+  Form1->MediaPlayer1->SetPosition(INT32_MAX);
+  Click([] { Form1->FFButtonClick(Form1->FFButton); });
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(Form1->MediaPlayer1->Mode(), TMPModes::mpPlaying);
+  EXPECT_EQ(Form1->MediaPlayer1->Position(), 0);
+}

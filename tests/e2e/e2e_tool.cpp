@@ -63,8 +63,11 @@ int main(int argc, char** argv) {
     if (a.size() == 5 && a[0] == "find") {
       const std::vector<std::int16_t> raw = ReadRaw(a[1]);
       const fixtures::Decoded file = fixtures::DecodeAll(a[2]);
-      const std::size_t perMs = std::size_t(file.rate) * std::size_t(file.channels) / 1000;
-      const std::size_t from = std::stoul(a[3]) * perMs, count = std::stoul(a[4]) * perMs;
+      // Samples in the first ms milliseconds: 44.1 kHz has no whole number of them per ms.
+      const auto samples = [&](const std::string& ms) {
+        return std::stoull(ms) * std::size_t(file.rate) / 1000 * std::size_t(file.channels);
+      };
+      const std::size_t from = samples(a[3]), count = samples(a[4]);
       if (from + count > file.samples.size()) throw std::runtime_error("block past the end");
       const std::vector<std::int16_t> needle(file.samples.begin() + long(from),
                                              file.samples.begin() + long(from + count));

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTimer>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -35,13 +37,18 @@ bool ExecuteWith(TOpenDialog& dialog, std::function<void(QFileDialog&)> inside) 
 class OpenDialog : public testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/brookwave-dialog-XXXXXX";
-    dir = mkdtemp(name);
+    std::string name = QDir::tempPath().toStdString() + "/brookwave-dialog-XXXXXX";
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
+    dir = name;
     for (const char* f : {"a.mp3", "b.wma", "caf\xe9.wav"}) std::ofstream(dir + "/" + f) << "x";
     dialog = new TOpenDialog(t.app.get());
     dialog->SetFilter("MP3 Files|*.mp3|Windows Audio|*.wma|WAV Files|*.wav");
   }
-  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+  // By bytes: one name in there is not UTF-8, which Qt's own removal could not name.
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
 
   TestApplication t;
   std::string dir;

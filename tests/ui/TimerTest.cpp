@@ -32,3 +32,21 @@ TEST(Timer, EnablingARunningTimerDoesNotRestartIt) {
   timer->SetEnabled(true);  // were this a restart, the first tick would come at 1600 ms
   EXPECT_TRUE(QTest::qWaitFor([&] { return !form->fired.empty(); }, 800));
 }
+
+// A handler put straight into OnTimer runs like one bound by the description, whether the
+// timer was enabled before or after.
+TEST(Timer, TicksWithAHandlerAssignedDirectly) {
+  for (const bool enableFirst : {true, false}) {
+    TestApplication t;
+    auto* timer = new TTimer(t.app.get());
+    timer->SetInterval(10);
+    timer->SetEnabled(enableFirst);
+    int ticks = 0;
+    timer->OnTimer = [&](TObject* sender) {
+      EXPECT_EQ(sender, timer);
+      ++ticks;
+    };
+    timer->SetEnabled(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 2; }, 5000)) << enableFirst;
+  }
+}
