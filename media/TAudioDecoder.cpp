@@ -8,29 +8,86 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cmath>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace {
 
-std::string AvText(int code) {
-  char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, buffer, sizeof buffer);
-  return buffer;
-}
-
-// Codecs whose packets say exactly how many frames they hold, so the length is the sum
-// over the packets without decoding. Everything else is decoded once to count.
-bool PacketsGiveExactLength(AVCodecID id) {
-  if (id == AV_CODEC_ID_MP1 || id == AV_CODEC_ID_MP2 || id == AV_CODEC_ID_MP3) return true;
-  return id >= AV_CODEC_ID_PCM_S16LE && id < AV_CODEC_ID_ADPCM_IMA_QT;
-}
+constexpr int kIoBufferBytes = 1 << 16;
 
 // How far before a seek target decoding starts: MP3 frames lean on up to half a kilobyte of
 // earlier data and WMA frames overlap their neighbours, so the first frames after a jump are
-// wrong. 200 ms of decoding that we throw away makes the first frames we keep exact.
+// wrong. 200 ms of decoding that we throw away makes the frames we keep those of a play from
+// the start.
 constexpr std::int64_t kPrerollDivisor = 5;
+
+// One MPEG audio frame header (layers 1 to 3, MPEG 1, 2 and 2.5), as a decoder reads it.
+struct MpegHeader {
+  int layer = 0;
+  int rate = 0;
+  int channels = 0;
+  int bytes = 0;
+  int samples = 0;
+};
+
+bool ParseMpegHeader(const std::uint8_t* p, MpegHeader* h) {
+  static constexpr short kKbps[2][3][15] = {
+      {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+       {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+       {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+      {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
+  static constexpr int kRates[3] = {44100, 48000, 32000};
+  const std::uint32_t v = AV_RB32(p);
+  if ((v & 0xFFE00000U) != 0xFFE00000U) return false;
+  const unsigned version = (v >> 19) & 3;  // 0: MPEG 2.5, 2: MPEG 2, 3: MPEG 1
+  const unsigned layerBits = (v >> 17) & 3;
+  const unsigned bitrate = (v >> 12) & 15;
+  const unsigned rate = (v >> 10) & 3;
+  if (version == 1 || layerBits == 0 || bitrate == 0 || bitrate == 15 || rate == 3) return false;
+  const int lsf = version == 3 ? 0 : 1;
+  h->layer = 4 - static_cast<int>(layerBits);
+  h->rate = kRates[rate] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
+  h->channels = ((v >> 6) & 3) == 3 ? 1 : 2;
+  const int kbps = kKbps[lsf][h->layer - 1][bitrate];
+  const int padding = static_cast<int>((v >> 9) & 1);
+  if (h->layer == 1) {
+    h->bytes = (12000 * kbps / h->rate + padding) * 4;
+    h->samples = 384;
+  } else if (h->layer == 2) {
+    h->bytes = 144000 * kbps / h->rate + padding;
+    h->samples = 1152;
+  } else {
+    h->bytes = 144000 * kbps / (h->rate << lsf) + padding;
+    h->samples = lsf != 0 ? 576 : 1152;
+  }
+  return true;
+}
+
+std::string CodecName(AVCodecID id, unsigned tag) {
+  const AVCodecDescriptor* d = avcodec_descriptor_get(id);
+  if (d != nullptr) return d->long_name != nullptr ? d->long_name : d->name;
+  char text[48];
+  std::snprintf(text, sizeof text, "unknown format 0x%04X", tag);
+  return text;
+}
+
+// The size of an ID3v2 tag at the start of `head`, header and footer included; 0 if none.
+std::int64_t Id3v2Size(const std::uint8_t* head, std::size_t n) {
+  if (n < 10 || std::memcmp(head, "ID3", 3) != 0) return 0;
+  std::int64_t size = 0;
+  for (int i = 6; i < 10; ++i) size = (size << 7) | (head[i] & 0x7F);
+  return size + 10 + ((head[5] & 0x10) != 0 ? 10 : 0);
+}
+
+const char* const kNotSound = "This is not a sound file this player can read";
 
 }  // namespace
 
@@ -46,24 +103,150 @@ void TAudioDecoder::Close() {
   av_packet_free(&packet_);
   avcodec_free_context(&codec_);
   avformat_close_input(&format_);
+  if (io_ != nullptr) {
+    av_freep(&io_->buffer);
+    avio_context_free(&io_);
+  }
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  marks_.clear();
+  markPts_.clear();
+  frontSkips_.clear();
+  swrFormat_ = -1;
+  swrChannels_ = 0;
+  frameCount_ = 0;
+}
+
+std::string TAudioDecoder::Fail(Failure failure, std::string text) {
+  failure_ = failure;
+  deadlineSet_ = false;
+  Close();
+  return text;
+}
+
+bool TAudioDecoder::Expired() {
+  if (!deadlineSet_) return false;
+  if (!timedOut_ && std::chrono::steady_clock::now() > deadline_) timedOut_ = true;
+  return timedOut_;
+}
+
+int TAudioDecoder::Interrupt(void* self) {
+  return static_cast<TAudioDecoder*>(self)->Expired() ? 1 : 0;
+}
+
+int TAudioDecoder::ReadIo(void* self, std::uint8_t* buffer, int size) {
+  auto* d = static_cast<TAudioDecoder*>(self);
+  if (d->Expired()) return AVERROR_EXIT;
+  while (true) {
+    const ssize_t n = ::read(d->fd_, buffer, static_cast<std::size_t>(size));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return AVERROR(errno);
+    if (n == 0) return AVERROR_EOF;
+    return static_cast<int>(n);
+  }
+}
+
+std::int64_t TAudioDecoder::SeekIo(void* self, std::int64_t offset, int whence) {
+  auto* d = static_cast<TAudioDecoder*>(self);
+  if (whence == AVSEEK_SIZE) {
+    struct stat info {};
+    return ::fstat(d->fd_, &info) == 0 ? info.st_size : AVERROR(errno);
+  }
+  const off_t at = ::lseek(d->fd_, offset, whence & ~AVSEEK_FORCE);
+  return at < 0 ? AVERROR(errno) : at;
+}
+
+std::string TAudioDecoder::OpenFailureText(const std::string& path, int code, bool formatKnown) {
+  if (timedOut_) return Fail(Failure::TooSlow, "The file took too long to read");
+  if (code == AVERROR(EACCES) || code == AVERROR(EIO)) {
+    return Fail(Failure::CannotRead,
+                std::string("The file cannot be read (") + std::strerror(AVUNERROR(code)) + ")");
+  }
+  // Look at the first bytes ourselves: FFmpeg's reasons ("Invalid argument", "Cannot
+  // allocate memory") would mislead here.
+  std::uint8_t head[16] = {};
+  const ssize_t n = ::pread(fd_, head, sizeof head, 0);
+  struct stat info {};
+  ::fstat(fd_, &info);
+  const std::int64_t tag = n > 0 ? Id3v2Size(head, static_cast<std::size_t>(n)) : 0;
+  if (tag > 0) {
+    std::uint8_t tail[3] = {};
+    const bool v1 = info.st_size >= 128 &&
+                    ::pread(fd_, tail, 3, info.st_size - 128) == 3 &&
+                    std::memcmp(tail, "TAG", 3) == 0;
+    if (info.st_size - (v1 ? 128 : 0) <= tag + 4) {
+      return Fail(Failure::TagsOnly, "The file holds tags but no sound");
+    }
+  }
+  const bool known = formatKnown || (n >= 12 && std::memcmp(head, "RIFF", 4) == 0 &&
+                                     std::memcmp(head + 8, "WAVE", 4) == 0) ||
+                     (n >= 4 && AV_RL32(head) == 0x75B22630U);  // the ASF header object
+  (void)path;
+  if (known || code == AVERROR(ENOMEM)) {
+    return Fail(Failure::DamagedHeader, "The sound file's header is damaged");
+  }
+  return Fail(Failure::NotSound, kNotSound);
 }
 
 std::string TAudioDecoder::Open(const std::string& path) {
   Close();
+  failure_ = Failure::None;
+  timedOut_ = false;
   // FFmpeg logs to stderr by default; a player's terminal is not the place for a
   // demuxer's remarks, and every failure we care about comes back as an error code.
   av_log_set_level(AV_LOG_QUIET);
-  const std::string notSound = "This is not a sound file this player can read";
+
+  // Our own descriptor, checked before anything reads it: a pipe or a device would block or
+  // never end. Non-blocking only for the open itself (a FIFO's open waits for a writer).
+  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) {
+    return Fail(Failure::CannotRead,
+                std::string("The file cannot be read (") + std::strerror(errno) + ")");
+  }
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+    return Fail(Failure::NotRegular,
+                "This is not a regular file (a pipe, device or socket): it cannot be played");
+  }
+  if (info.st_size == 0) return Fail(Failure::Empty, "The file is empty: it holds no sound");
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+
+  deadline_ = std::chrono::steady_clock::now() + kOpenBudget;
+  deadlineSet_ = true;
+  auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferBytes));
+  if (buffer != nullptr) {
+    io_ = avio_alloc_context(buffer, kIoBufferBytes, 0, this, &ReadIo, nullptr, &SeekIo);
+    if (io_ == nullptr) av_free(buffer);
+  }
+  format_ = avformat_alloc_context();
+  if (io_ == nullptr || format_ == nullptr) return Fail(Failure::NotSound, "Out of memory");
+  format_->pb = io_;
+  format_->interrupt_callback.callback = &Interrupt;
+  format_->interrupt_callback.opaque = this;
+  format_->probesize = 1 << 20;
+  // The path only lends its extension to the format guess; the bytes come from our
+  // descriptor, so nothing in a file name is ever read as a protocol.
   int ret = avformat_open_input(&format_, path.c_str(), nullptr, nullptr);
-  if (ret < 0) return notSound + " (" + AvText(ret) + ")";
+  if (ret < 0) return OpenFailureText(path, ret, false);
   ret = avformat_find_stream_info(format_, nullptr);
-  if (ret < 0) return notSound + " (" + AvText(ret) + ")";
+  if (ret < 0 || timedOut_) return OpenFailureText(path, ret, true);
   const AVCodec* decoder = nullptr;
   stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
   if (stream_ == AVERROR_DECODER_NOT_FOUND) {
-    return "The file's sound is in a format this player cannot decode";
+    const int any = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const AVCodecParameters* par = any >= 0 ? format_->streams[any]->codecpar : nullptr;
+    return Fail(Failure::NoDecoder,
+                "The file's sound is in a format this player cannot decode (" +
+                    (par != nullptr ? CodecName(par->codec_id, par->codec_tag)
+                                    : std::string("unknown")) +
+                    ")");
   }
-  if (stream_ < 0) return "The file contains no sound this player can read";
+  if (stream_ < 0) {
+    const std::string text = OpenFailureText(path, stream_, false);
+    if (failure_ == Failure::TagsOnly || failure_ == Failure::TooSlow) return text;
+    failure_ = Failure::NotSound;
+    return "The file contains no sound this player can read";
+  }
   // Only our stream is read; the others (cover pictures, say) are dropped by the demuxer.
   for (unsigned i = 0; i < format_->nb_streams; ++i) {
     if (static_cast<int>(i) != stream_) format_->streams[i]->discard = AVDISCARD_ALL;
@@ -72,190 +255,273 @@ std::string TAudioDecoder::Open(const std::string& path) {
   codec_ = avcodec_alloc_context3(decoder);
   packet_ = av_packet_alloc();
   frame_ = av_frame_alloc();
-  if (codec_ == nullptr || packet_ == nullptr || frame_ == nullptr) return "Out of memory";
+  if (codec_ == nullptr || packet_ == nullptr || frame_ == nullptr) {
+    return Fail(Failure::NotSound, "Out of memory");
+  }
   ret = avcodec_parameters_to_context(codec_, stream->codecpar);
   if (ret >= 0) {
     codec_->pkt_timebase = stream->time_base;
     ret = avcodec_open2(codec_, decoder, nullptr);
   }
-  if (ret < 0) return "The file's sound cannot be decoded (" + AvText(ret) + ")";
+  const std::string name = CodecName(stream->codecpar->codec_id, stream->codecpar->codec_tag);
+  if (ret < 0) {
+    return Fail(Failure::DamagedHeader,
+                "The sound file's header is damaged: its " + name + " sound cannot be set up");
+  }
   rate_ = codec_->sample_rate;
-  const int channels = codec_->ch_layout.nb_channels;
-  if (rate_ <= 0 || channels <= 0) return notSound + " (no sample rate or channel count)";
-  outChannels_ = std::min(channels, 2);
+  channels_ = codec_->ch_layout.nb_channels;
+  if (rate_ <= 0 || channels_ <= 0) {
+    return Fail(Failure::DamagedHeader,
+                "The sound file's header is damaged: it gives no sample rate or channel count");
+  }
+  outChannels_ = std::min(channels_, 2);
+  decoded_.reserve(static_cast<std::size_t>(1 << 15) * static_cast<std::size_t>(outChannels_));
+  pending_.reserve(decoded_.capacity());
 
-  if (!MeasureLength()) return notSound + " (no sound could be decoded from it)";
-  if (!Seek(0)) return notSound + " (it cannot be read from the start again)";
+  const AVCodecID id = codec_->codec_id;
+  const bool mpeg = id == AV_CODEC_ID_MP1 || id == AV_CODEC_ID_MP2 || id == AV_CODEC_ID_MP3;
+  const int bits = av_get_bits_per_sample(id);
+  const bool pcm = id >= AV_CODEC_ID_PCM_S16LE && id < AV_CODEC_ID_ADPCM_IMA_QT && bits > 0 &&
+                   stream->codecpar->block_align == channels_ * bits / 8;
+  if (mpeg && std::strcmp(format_->iformat->name, "mp3") == 0) {
+    measure_ = Measure::Packets;
+    mpegLayer_ = id == AV_CODEC_ID_MP1 ? 1 : id == AV_CODEC_ID_MP2 ? 2 : 3;
+  } else if (pcm && stream->duration > 0 && std::strcmp(format_->iformat->name, "wav") == 0) {
+    measure_ = Measure::Header;
+  } else {
+    measure_ = Measure::Decode;
+  }
+  const bool measured = measure_ == Measure::Header    ? MeasureByHeader()
+                        : measure_ == Measure::Packets ? MeasureByPackets()
+                                                       : MeasureByDecoding();
+  if (timedOut_) return Fail(Failure::TooSlow, "The file took too long to read");
+  if (!measured) {
+    return Fail(Failure::NotSound, "The file's " + name + " sound is damaged: none of it decodes");
+  }
+  deadlineSet_ = false;
+  if (!Seek(0)) return Fail(Failure::CannotRead, "The file cannot be read from its start again");
   return {};
 }
 
-bool TAudioDecoder::MeasureLength() {
+bool TAudioDecoder::MeasureByHeader() {
   AVStream* stream = format_->streams[stream_];
-  const bool byPackets = PacketsGiveExactLength(codec_->codec_id);
-  const AVRational frameBase{1, rate_};
-  std::int64_t packetFrames = 0;
-  std::int64_t decodedFrames = 0;
-  bool decodeFailed = false;
-  bool sawFrame = false;
-  std::int64_t packets = 0;
-  std::int64_t rawFrames = 0;  // frames the packets hold before any are dropped
-  std::int64_t startSkip = 0;
-  marks_.clear();
-
-  auto receive = [&] {
-    while (true) {
-      const int r = avcodec_receive_frame(codec_, frame_);
-      if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return;
-      if (r < 0) {
-        decodeFailed = true;
-        return;
-      }
-      if (!sawFrame) {
-        sawFrame = true;
-        zeroPts_ = frame_->best_effort_timestamp;
-        haveZeroPts_ = zeroPts_ != AV_NOPTS_VALUE;
-      }
-      decodedFrames += frame_->nb_samples;
-      av_frame_unref(frame_);
-    }
-  };
-
-  while (av_read_frame(format_, packet_) >= 0) {
+  const std::int64_t declared = av_rescale_q(stream->duration, stream->time_base, {1, rate_});
+  // The first packet says where the samples start, and its timestamp is frame 0.
+  std::int64_t start = -1;
+  while (start < 0 && av_read_frame(format_, packet_) >= 0) {
     if (packet_->stream_index == stream_) {
-      if (packets++ == 0)
-        firstPacketPts_ = packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
-      if (byPackets) {
-        std::int64_t n = packet_->duration > 0
-                             ? av_rescale_q(packet_->duration, stream->time_base, frameBase)
-                             : av_get_audio_frame_duration2(stream->codecpar, packet_->size);
-        std::size_t sideSize = 0;
-        const std::uint8_t* skip =
-            av_packet_get_side_data(packet_, AV_PKT_DATA_SKIP_SAMPLES, &sideSize);
-        if (skip != nullptr && sideSize >= 8) n -= std::int64_t{AV_RL32(skip)} + AV_RL32(skip + 4);
-        // Where this packet's first frame lands: the delay the decoder drops from the start
-        // counts before frame 0.
-        if (skip != nullptr && sideSize >= 8 && packets == 1) startSkip = AV_RL32(skip);
-        if (packet_->pos >= 0) marks_.push_back({packet_->pos, rawFrames - startSkip});
-        rawFrames +=
-            n + (skip != nullptr && sideSize >= 8 ? std::int64_t{AV_RL32(skip)} + AV_RL32(skip + 4)
-                                                  : 0);
-        // Not clamped per packet: at low rates the encoder delay spans more than one packet.
-        packetFrames += n;
+      start = packet_->pos;
+      zeroPts_ = packet_->pts;
+      haveZeroPts_ = zeroPts_ != AV_NOPTS_VALUE;
+    }
+    av_packet_unref(packet_);
+  }
+  if (start < 0) {
+    frameCount_ = 0;
+    return true;  // a header that announces samples the file does not have: length 0
+  }
+  // A data size larger than the file (cut short, or a size field left at its maximum)
+  // counts only the frames that are there.
+  const std::int64_t size = avio_size(format_->pb);
+  const std::int64_t present = size > start ? (size - start) / stream->codecpar->block_align : 0;
+  frameCount_ = std::max<std::int64_t>(std::min(declared, present), 0);
+  return true;
+}
+
+bool TAudioDecoder::KeepMpegFrame(AVPacket* packet, std::int64_t* samples) const {
+  const std::uint8_t* data = packet->data;
+  const int size = packet->size;
+  for (int k = 0; k + 4 <= size; ++k) {
+    MpegHeader h;
+    if (!ParseMpegHeader(data + k, &h) || h.layer != mpegLayer_ || h.rate != rate_ ||
+        h.channels != channels_) {
+      continue;
+    }
+    // The parser puts junk in front of the frame that follows it; a frame cut by the file's
+    // end is kept as far as it goes.
+    if (k == 0 || k + h.bytes == size) {
+      packet->data += k;
+      packet->size -= k;
+      *samples = h.samples;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TAudioDecoder::MeasureByPackets() {
+  std::int64_t raw = 0;  // frames the counted packets decode to, before any are dropped
+  std::int64_t startSkip = 0;
+  std::int64_t endSkip = 0;
+  bool decodes = false;
+  std::size_t tried = 0;
+  while (!Expired() && av_read_frame(format_, packet_) >= 0) {
+    std::int64_t samples = 0;
+    if (packet_->stream_index == stream_) {
+      std::size_t sideSize = 0;
+      const std::uint8_t* skip =
+          av_packet_get_side_data(packet_, AV_PKT_DATA_SKIP_SAMPLES, &sideSize);
+      if (skip != nullptr && sideSize >= 8) {
+        startSkip += AV_RL32(skip);
+        endSkip += AV_RL32(skip + 4);
       }
-      // By packets we decode only until the first frame (to place frame 0 and to learn that
-      // the content decodes at all); otherwise every packet, stopping at the first error, which
-      // is also where playback would end.
-      if ((!byPackets || !sawFrame) && !decodeFailed) {
-        if (avcodec_send_packet(codec_, packet_) < 0) {
-          decodeFailed = true;
-        } else {
-          receive();
+      if (KeepMpegFrame(packet_, &samples)) {
+        marks_.push_back({packet_->pos, raw});
+        raw += samples;
+        // Learn that the content decodes at all, from the first frames that do.
+        if (!decodes && tried++ < 64) {
+          av_packet_free_side_data(packet_);
+          if (avcodec_send_packet(codec_, packet_) >= 0 &&
+              avcodec_receive_frame(codec_, frame_) >= 0) {
+            decodes = true;
+          }
+          av_frame_unref(frame_);
         }
       }
     }
     av_packet_unref(packet_);
-    if (!byPackets && decodeFailed) break;
   }
-  if (!decodeFailed && (!byPackets || !sawFrame)) {
-    if (avcodec_send_packet(codec_, nullptr) >= 0) receive();
+  if (timedOut_) return false;
+  // The encoder's delay is dropped from the front and its padding from the back, by our own
+  // count: FFmpeg places both by timestamps, which junk in the file would shift.
+  frameCount_ = std::max<std::int64_t>(raw - startSkip - endSkip, 0);
+  for (std::size_t i = 0; i < marks_.size(); ++i) {
+    Mark& m = marks_[i];
+    if (m.first < startSkip) frontSkips_.push_back({i, startSkip - m.first});
+    m.first = std::clamp<std::int64_t>(m.first - startSkip, 0, frameCount_);
   }
-  frameCount_ = std::max<std::int64_t>(byPackets ? packetFrames : decodedFrames, 0);
-  // Only for files without a LAME header: their timestamps after a jump are estimates.
-  // With one, the demuxer has a table of contents and exact timestamps, and after a jump by
-  // bytes it would drop the encoder delay a second time.
-  if (!byPackets || startSkip != 0 || static_cast<std::int64_t>(marks_.size()) != packets) {
-    marks_.clear();
+  drainFirst_ = frameCount_;
+  if (marks_.empty()) return true;  // no frame at all: nothing to play, length 0
+  return decodes;
+}
+
+bool TAudioDecoder::MeasureByDecoding() {
+  std::int64_t decoded = 0;
+  auto receive = [&] {
+    while (avcodec_receive_frame(codec_, frame_) >= 0) {
+      if (frame_->sample_rate == rate_ && frame_->ch_layout.nb_channels == channels_) {
+        decoded += frame_->nb_samples;
+      }
+      av_frame_unref(frame_);
+    }
+  };
+  while (!Expired() && av_read_frame(format_, packet_) >= 0) {
+    if (packet_->stream_index == stream_) {
+      marks_.push_back({packet_->pos, decoded});
+      markPts_.push_back(packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts);
+      if (avcodec_send_packet(codec_, packet_) >= 0) receive();
+    }
+    av_packet_unref(packet_);
   }
-  // A file that holds frames but none of them decodes is not sound; a header that announces
-  // no frames at all (an empty WAV) is a valid file of length 0.
-  if (!sawFrame) {
-    frameCount_ = 0;
-    return packets == 0;
+  if (timedOut_) return false;
+  drainFirst_ = decoded;
+  if (avcodec_send_packet(codec_, nullptr) >= 0) receive();
+  frameCount_ = decoded;
+  // A WAV's `fact` chunk names the true sample count of block-coded sound (ADPCM); the last
+  // block is padded past it. FFmpeg reads it as the stream's duration but decodes the
+  // padding too.
+  AVStream* stream = format_->streams[stream_];
+  if (std::strcmp(format_->iformat->name, "wav") == 0 && stream->duration > 0 &&
+      !marks_.empty()) {
+    const std::int64_t fact = av_rescale_q(stream->duration, stream->time_base, {1, rate_});
+    const std::int64_t lastBlock = decoded - marks_.back().first;
+    if (fact < decoded && decoded - fact < lastBlock) frameCount_ = fact;
   }
-  return true;
+  if (marks_.empty()) return true;
+  return decoded > 0;
+}
+
+std::int64_t TAudioDecoder::SkipOf(std::size_t mark) const {
+  for (const FrontSkip& s : frontSkips_) {
+    if (s.mark == mark) return s.frames;
+  }
+  return 0;
+}
+
+std::int64_t TAudioDecoder::CountOf(std::size_t mark) const {
+  const std::int64_t next = mark + 1 < marks_.size() ? marks_[mark + 1].first : drainFirst_;
+  return std::max<std::int64_t>(std::min(next, frameCount_) - marks_[mark].first, 0);
+}
+
+std::size_t TAudioDecoder::MarkAt(std::int64_t pos) const {
+  if (cursor_ < marks_.size() && marks_[cursor_].pos == pos) return cursor_;
+  const auto it = std::lower_bound(marks_.begin(), marks_.end(), pos,
+                                   [](const Mark& m, std::int64_t p) { return m.pos < p; });
+  if (it == marks_.end() || it->pos != pos) return marks_.size();
+  return static_cast<std::size_t>(it - marks_.begin());
 }
 
 bool TAudioDecoder::Seek(std::int64_t frame) {
   pending_.clear();
   pendingFrom_ = 0;
-  draining_ = false;
+  gap_ = 0;
   ended_ = false;
+  landing_ = true;
   discardBefore_ = frame;
-  needSync_ = true;
+  nextIndex_ = frame;
   if (frameCount_ == 0) {
     ended_ = true;
     return true;
   }
-  AVStream* stream = format_->streams[stream_];
+  if (measure_ == Measure::Header) return SeekByTimestamps(frame);
+  if (marks_.empty()) {
+    ended_ = true;
+    gap_ = frameCount_ - frame;
+    return true;
+  }
   const std::int64_t start = frame - rate_ / kPrerollDivisor;
+  std::size_t m = 0;
+  if (start > 0) {
+    const auto it = std::upper_bound(marks_.begin(), marks_.end(), start,
+                                     [](std::int64_t f, const Mark& k) { return f < k.first; });
+    m = it == marks_.begin() ? 0 : static_cast<std::size_t>(it - marks_.begin()) - 1;
+  }
+  fromStart_ = m == 0;
+  return SeekToMark(m);
+}
+
+bool TAudioDecoder::SeekToMark(std::size_t m) {
   int ret = -1;
-  // Where the scan kept every packet's place, jump to the packet itself: its first frame
-  // number is known exactly.
-  const auto mark =
-      std::upper_bound(marks_.begin(), marks_.end(), start,
-                       [](std::int64_t f, const Mark& m) { return f < m.firstFrame; });
-  if (start > 0 && mark - marks_.begin() >= 2) {
-    const Mark& at = *(mark - 1);
-    ret = av_seek_frame(format_, stream_, at.pos, AVSEEK_FLAG_BYTE);
-    if (ret >= 0) {
-      avcodec_flush_buffers(codec_);
-      nextIndex_ = at.firstFrame;
-      needSync_ = false;
-      return true;
-    }
-  }
-  if (start > 0 && haveZeroPts_) {
-    const std::int64_t ts = zeroPts_ + av_rescale_q(start, AVRational{1, rate_}, stream->time_base);
-    ret = avformat_seek_file(format_, stream_, INT64_MIN, ts, ts, 0);
-    nextIndex_ = start;
-  }
-  if (ret < 0) {
-    // From the very first packet: frame 0 may come from a later packet (the decoder drops
-    // the encoder's delay), yet decoding must start where the sequential decode started.
-    const std::int64_t ts = firstPacketPts_ != AV_NOPTS_VALUE ? firstPacketPts_ : 0;
-    ret = avformat_seek_file(format_, stream_, INT64_MIN, ts, ts, 0);
-    if (ret < 0) ret = av_seek_frame(format_, stream_, ts, AVSEEK_FLAG_BACKWARD);
-    nextIndex_ = 0;
+  if (measure_ == Measure::Packets) {
+    // Raw MPEG audio keeps no state between frames: a jump to the frame's bytes is exact.
+    ret = av_seek_frame(format_, stream_, marks_[m].pos, AVSEEK_FLAG_BYTE);
+  } else if (markPts_[m] != AV_NOPTS_VALUE) {
+    ret = avformat_seek_file(format_, stream_, INT64_MIN, markPts_[m], markPts_[m], 0);
+    if (ret < 0) ret = av_seek_frame(format_, stream_, markPts_[m], AVSEEK_FLAG_BACKWARD);
   }
   avcodec_flush_buffers(codec_);
+  cursor_ = m;
   if (ret < 0) {
+    // Cannot be positioned: silence to the end keeps the position moving.
     ended_ = true;
+    gap_ = frameCount_ - discardBefore_;
     return false;
   }
   return true;
 }
 
-std::int64_t TAudioDecoder::FrameIndexOf(const AVFrame* frame) const {
-  const std::int64_t pts = frame->best_effort_timestamp;
-  if (!haveZeroPts_ || pts == AV_NOPTS_VALUE) return nextIndex_;
-  const AVRational tb = format_->streams[stream_]->time_base;
-  std::int64_t index = av_rescale_q_rnd(pts - zeroPts_, tb, AVRational{1, rate_},
-                                        static_cast<AVRounding>(AV_ROUND_NEAR_INF));
-  // Time bases coarser than one frame (WMA counts whole milliseconds) cannot name a frame
-  // exactly; such codecs emit fixed-size blocks from frame 0 on, so snap to that grid.
-  if (std::int64_t{tb.num} * rate_ > tb.den && frame->nb_samples > 0) {
-    const double blocks = static_cast<double>(index) / frame->nb_samples;
-    index = static_cast<std::int64_t>(std::llround(blocks)) * frame->nb_samples;
+bool TAudioDecoder::SeekByTimestamps(std::int64_t frame) {
+  needSync_ = true;
+  AVStream* stream = format_->streams[stream_];
+  const std::int64_t ts =
+      (haveZeroPts_ ? zeroPts_ : 0) + av_rescale_q(frame, AVRational{1, rate_}, stream->time_base);
+  int ret = avformat_seek_file(format_, stream_, INT64_MIN, ts, ts, 0);
+  if (ret < 0) ret = av_seek_frame(format_, stream_, ts, AVSEEK_FLAG_BACKWARD);
+  avcodec_flush_buffers(codec_);
+  if (ret < 0) {
+    ended_ = true;
+    gap_ = frameCount_ - frame;
+    return false;
   }
-  return index;
+  return true;
 }
 
-bool TAudioDecoder::DecodeFrame() {
-  while (true) {
-    int ret = avcodec_receive_frame(codec_, frame_);
-    if (ret >= 0) return true;
-    if (ret != AVERROR(EAGAIN)) return false;  // end of the stream, or a decode error
-    if (draining_) return false;
-    ret = av_read_frame(format_, packet_);
-    if (ret < 0) {
-      draining_ = true;
-      if (avcodec_send_packet(codec_, nullptr) < 0) return false;
-      continue;
-    }
-    if (packet_->stream_index == stream_) ret = avcodec_send_packet(codec_, packet_);
+bool TAudioDecoder::NextPacket() {
+  while (av_read_frame(format_, packet_) >= 0) {
+    if (packet_->stream_index == stream_) return true;
     av_packet_unref(packet_);
-    if (ret < 0) return false;
   }
+  return false;
 }
 
 bool TAudioDecoder::SetUpConverter(const AVFrame* frame) {
@@ -272,8 +538,9 @@ bool TAudioDecoder::SetUpConverter(const AVFrame* frame) {
   }
   AVChannelLayout out{};
   av_channel_layout_default(&out, outChannels_);
-  int ret = swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_S16, rate_, &in,
-                                static_cast<AVSampleFormat>(frame->format), rate_, 0, nullptr);
+  const int ret = swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_S16, rate_, &in,
+                                      static_cast<AVSampleFormat>(frame->format), rate_, 0,
+                                      nullptr);
   av_channel_layout_uninit(&in);
   av_channel_layout_uninit(&out);
   if (ret < 0 || swr_init(swr_) < 0) {
@@ -285,30 +552,150 @@ bool TAudioDecoder::SetUpConverter(const AVFrame* frame) {
   return true;
 }
 
-bool TAudioDecoder::Convert() {
-  const std::int64_t index = needSync_ ? FrameIndexOf(frame_) : nextIndex_;
-  needSync_ = false;
+bool TAudioDecoder::ConvertFrame() {
+  // A stray header in damaged data can name another rate or layout: not this sound.
+  if (frame_->sample_rate != rate_ || frame_->ch_layout.nb_channels != channels_) return false;
+  if (!SetUpConverter(frame_)) return false;
   const int count = frame_->nb_samples;
-  nextIndex_ = index + count;
-  pending_.clear();
-  pendingFrom_ = 0;
-  const std::int64_t first = std::max<std::int64_t>(discardBefore_ - index, 0);
-  if (first >= count) return true;  // warm-up: all of it is before the target
-  if (frame_->sample_rate != rate_ || !SetUpConverter(frame_)) return false;
-  pending_.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(outChannels_));
-  auto* out = reinterpret_cast<std::uint8_t*>(pending_.data());
+  const std::size_t at = decoded_.size();
+  decoded_.resize(at + static_cast<std::size_t>(count) * static_cast<std::size_t>(outChannels_));
+  auto* out = reinterpret_cast<std::uint8_t*>(decoded_.data() + at);
   const int done = swr_convert(swr_, &out, count,
                                const_cast<const std::uint8_t**>(frame_->extended_data), count);
-  if (done < 0) return false;
-  pending_.resize(static_cast<std::size_t>(done) * static_cast<std::size_t>(outChannels_));
-  pendingFrom_ = static_cast<std::size_t>(std::min<std::int64_t>(first, done));
-  return true;
+  decoded_.resize(at + static_cast<std::size_t>(std::max(done, 0)) *
+                           static_cast<std::size_t>(outChannels_));
+  return done >= 0;
+}
+
+void TAudioDecoder::DecodePacket(const AVPacket* packet) {
+  // A packet the decoder refuses, or whose frame fails, gives nothing here; the caller
+  // places silence in its stead.
+  if (avcodec_send_packet(codec_, packet) < 0) return;
+  while (avcodec_receive_frame(codec_, frame_) >= 0) {
+    ConvertFrame();
+    av_frame_unref(frame_);
+  }
+}
+
+void TAudioDecoder::Place(std::int64_t first, std::int64_t skip, std::int64_t count) {
+  const auto channels = static_cast<std::size_t>(outChannels_);
+  const std::int64_t have = static_cast<std::int64_t>(decoded_.size() / channels) - skip;
+  if (first > nextIndex_) {
+    // Packets that should have come did not (the file changed under us): silence.
+    gap_ += first - std::max(nextIndex_, discardBefore_) > 0
+                ? first - std::max(nextIndex_, discardBefore_)
+                : 0;
+    nextIndex_ = first;
+  }
+  std::int64_t from = std::max({nextIndex_, first, discardBefore_});
+  const std::int64_t end = first + count;
+  for (; from < end; ++from) {
+    const std::int64_t k = from - first + skip;  // frame within decoded_
+    if (k >= 0 && k < skip + have) {
+      const std::int64_t run = std::min(end - from, skip + have - k);
+      const auto* src = decoded_.data() + static_cast<std::size_t>(k) * channels;
+      pending_.insert(pending_.end(), src, src + static_cast<std::size_t>(run) * channels);
+      from += run - 1;
+    } else {
+      const std::int64_t run = end - from;
+      pending_.insert(pending_.end(), static_cast<std::size_t>(run) * channels, 0);
+      from += run - 1;
+    }
+  }
+  nextIndex_ = std::max(nextIndex_, end);
+}
+
+bool TAudioDecoder::Refill() {
+  pending_.clear();
+  pendingFrom_ = 0;
+  if (measure_ == Measure::Header) return RefillByTimestamps();
+  while (!ended_) {
+    if (!NextPacket()) {
+      decoded_.clear();
+      if (measure_ == Measure::Decode) {
+        DecodePacket(nullptr);
+        if (!landing_) Place(drainFirst_, 0, frameCount_ - drainFirst_);
+      }
+      ended_ = true;
+      break;
+    }
+    std::int64_t samples = 0;
+    const bool frame = measure_ != Measure::Packets || KeepMpegFrame(packet_, &samples);
+    const std::size_t m = frame ? MarkAt(packet_->pos) : marks_.size();
+    if (m == marks_.size()) {  // not in the timeline: not sound
+      av_packet_unref(packet_);
+      continue;
+    }
+    if (landing_) {
+      landing_ = false;
+      if (marks_[m].first > discardBefore_ && !fromStart_) {
+        // Landed past the target: start again from the first packet, which is exact.
+        av_packet_unref(packet_);
+        fromStart_ = true;
+        landing_ = true;
+        SeekToMark(0);
+        continue;
+      }
+      nextIndex_ = marks_[m].first;
+    }
+    // Encoder delay and padding are ours to drop (Place does), so FFmpeg must not.
+    if (measure_ == Measure::Packets) av_packet_free_side_data(packet_);
+    decoded_.clear();
+    DecodePacket(packet_);
+    av_packet_unref(packet_);
+    Place(marks_[m].first, SkipOf(m), CountOf(m));
+    cursor_ = m + 1;
+    if (!pending_.empty()) return true;
+  }
+  // The file gave out before its length (cut short while open): silence to the end.
+  const std::int64_t from = std::max(nextIndex_, discardBefore_);
+  if (frameCount_ > from) gap_ += frameCount_ - from;
+  nextIndex_ = std::max(nextIndex_, frameCount_);
+  return !pending_.empty() || gap_ > 0;
+}
+
+bool TAudioDecoder::RefillByTimestamps() {
+  while (!ended_) {
+    if (!NextPacket()) {
+      ended_ = true;
+      break;
+    }
+    decoded_.clear();
+    DecodePacket(packet_);
+    std::int64_t first = nextIndex_;
+    if (needSync_) {
+      const std::int64_t pts = packet_->pts;
+      if (pts != AV_NOPTS_VALUE) {
+        first = av_rescale_q_rnd(pts - (haveZeroPts_ ? zeroPts_ : 0),
+                                 format_->streams[stream_]->time_base, AVRational{1, rate_},
+                                 static_cast<AVRounding>(AV_ROUND_NEAR_INF));
+      }
+      needSync_ = false;
+      nextIndex_ = first;
+    }
+    av_packet_unref(packet_);
+    const auto count = static_cast<std::int64_t>(decoded_.size() / outChannels_);
+    Place(first, 0, std::min(count, frameCount_ - first));
+    if (!pending_.empty()) return true;
+    if (nextIndex_ >= frameCount_) ended_ = true;
+  }
+  const std::int64_t from = std::max(nextIndex_, discardBefore_);
+  if (frameCount_ > from) gap_ += frameCount_ - from;
+  nextIndex_ = std::max(nextIndex_, frameCount_);
+  return !pending_.empty() || gap_ > 0;
 }
 
 std::size_t TAudioDecoder::Read(std::int16_t* dst, std::size_t frames) {
   std::size_t written = 0;
   const auto channels = static_cast<std::size_t>(outChannels_);
   while (written < frames) {
+    if (gap_ > 0) {
+      const std::size_t n = std::min(static_cast<std::size_t>(gap_), frames - written);
+      std::memset(dst + written * channels, 0, n * channels * sizeof(std::int16_t));
+      gap_ -= static_cast<std::int64_t>(n);
+      written += n;
+      continue;
+    }
     const std::size_t available = pending_.size() / channels - pendingFrom_;
     if (available > 0) {
       const std::size_t n = std::min(available, frames - written);
@@ -318,10 +705,7 @@ std::size_t TAudioDecoder::Read(std::int16_t* dst, std::size_t frames) {
       written += n;
       continue;
     }
-    if (ended_) break;
-    const bool ok = DecodeFrame() && Convert();
-    av_frame_unref(frame_);
-    if (!ok) ended_ = true;
+    if (!Refill()) break;
   }
   return written;
 }

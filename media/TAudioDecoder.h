@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,6 +8,7 @@
 
 struct AVFormatContext;
 struct AVCodecContext;
+struct AVIOContext;
 struct AVPacket;
 struct AVFrame;
 struct SwrContext;
@@ -14,73 +16,147 @@ struct SwrContext;
 // Reads one sound file through FFmpeg as signed 16-bit interleaved frames at the file's own
 // rate (mono stays mono; more than two channels are mixed down to stereo).
 //
-// Frame numbers are exact: frame 0 is the first frame the decoder gives, FrameCount() is the
-// number of frames a decode from the start gives, and Seek(n) makes the next Read start with
-// frame n of that same decode. Not thread-safe: the device serialises all calls.
+// The open measures the file once and keeps a timeline: every packet of the sound in file
+// order with the number of its first frame. That timeline is the file's sound, and one rule
+// holds everywhere: each packet plays as exactly the frames it was measured at. A packet that
+// cannot be decoded then plays as silence of that length; what is not sound at all (junk
+// between MPEG frames, a packet of another stream) has no place in the timeline and counts
+// nowhere. So FrameCount() is what playing to the end gives, the frame number never jumps,
+// and Seek(n) lands on frame n of that same play by construction: it finds the packet by
+// its file position, decodes from a little before, and places what it decodes by the
+// timeline rather than by timestamps.
+//
+// Not thread-safe: the device serialises all calls.
 class TAudioDecoder {
  public:
+  // Why an open failed, for the device's error codes.
+  enum class Failure {
+    None,
+    NotRegular,     // a pipe, device or socket
+    CannotRead,     // permission or I/O error
+    Empty,          // no bytes at all
+    NotSound,       // no reader knows the content
+    TagsOnly,       // tags and nothing else
+    DamagedHeader,  // a known format whose header cannot be read
+    NoDecoder,      // the sound is in a format this player cannot decode
+    TooSlow,        // reading it took longer than the open's budget
+  };
+
+  // How long an open may take, header reads and length measurement included.
+  static constexpr std::chrono::milliseconds kOpenBudget{2000};
+
   TAudioDecoder();
   ~TAudioDecoder();
   TAudioDecoder(const TAudioDecoder&) = delete;
   TAudioDecoder& operator=(const TAudioDecoder&) = delete;
 
   // Opens the file and measures its exact length. Returns an empty string on success, else
-  // a text for the user (FFmpeg's own reason in brackets).
+  // a text for the user; LastFailure() then says which kind of failure it was.
   std::string Open(const std::string& path);
+  Failure LastFailure() const { return failure_; }
 
   int Rate() const { return rate_; }
   int Channels() const { return outChannels_; }
   std::int64_t FrameCount() const { return frameCount_; }
 
   // Positions the decoder so that the next Read starts with frame `frame`. Returns false when
-  // the file cannot be positioned; Read then gives nothing.
+  // the file cannot be positioned; Read then gives silence to the end.
   bool Seek(std::int64_t frame);
 
-  // Writes up to `frames` frames to `dst`; returns how many. Fewer than asked means the end
-  // of the file, or a decode error, which ends the sound the same way.
+  // Writes up to `frames` frames to `dst`; returns how many. Fewer than asked only at
+  // FrameCount(): damage, or a file cut short while open, plays as silence.
   std::size_t Read(std::int16_t* dst, std::size_t frames);
 
  private:
+  enum class Measure {
+    Header,   // PCM: the header's data size, checked against the file's size
+    Packets,  // raw MPEG audio: every frame header, without decoding
+    Decode,   // everything else: decoded once
+  };
+  struct Mark {
+    std::int64_t pos;    // the packet's byte position
+    std::int64_t first;  // number of its first frame in the timeline
+  };
+  struct FrontSkip {
+    std::size_t mark;
+    std::int64_t frames;  // decoded frames dropped before the packet's first (encoder delay)
+  };
+
+  std::string Fail(Failure failure, std::string text);
+  std::string OpenFailureText(const std::string& path, int code, bool formatKnown);
   void Close();
+  bool Expired();
+  static int Interrupt(void* self);
+  static int ReadIo(void* self, std::uint8_t* buffer, int size);
+  static std::int64_t SeekIo(void* self, std::int64_t offset, int whence);
+
+  bool MeasureByHeader();
+  bool MeasureByPackets();
+  bool MeasureByDecoding();
+  // For raw MPEG audio: trims junk in front of the frame a packet ends with; false when the
+  // packet holds no frame of this stream.
+  bool KeepMpegFrame(AVPacket* packet, std::int64_t* samples) const;
+  std::int64_t SkipOf(std::size_t mark) const;
+  std::int64_t CountOf(std::size_t mark) const;
+  std::size_t MarkAt(std::int64_t pos) const;
+
+  // Reads the next packet of the sound; false at the end of the file.
+  bool NextPacket();
+  // Decodes the packet in packet_ (nullptr: drains) and appends its frames to decoded_.
+  void DecodePacket(const AVPacket* packet);
+  bool ConvertFrame();
   bool SetUpConverter(const AVFrame* frame);
-  bool MeasureLength();
-  // Decodes the next frame into frame_; false at the end or on an error.
-  bool DecodeFrame();
-  std::int64_t FrameIndexOf(const AVFrame* frame) const;
-  bool Convert();
+  // Moves `count` frames of decoded_ from `skip` on (silence where it runs short) to
+  // pending_, as frames [first, first + count) of the timeline.
+  void Place(std::int64_t first, std::int64_t skip, std::int64_t count);
+  // Fills pending_ with the next stretch of sound; false at the end.
+  bool Refill();
+  bool RefillByTimestamps();
+  bool SeekByTimestamps(std::int64_t frame);
+  bool SeekToMark(std::size_t mark);
 
   AVFormatContext* format_ = nullptr;
   AVCodecContext* codec_ = nullptr;
+  AVIOContext* io_ = nullptr;
   SwrContext* swr_ = nullptr;
   AVPacket* packet_ = nullptr;
   AVFrame* frame_ = nullptr;
+  int fd_ = -1;
   int stream_ = -1;
   int rate_ = 0;
+  int channels_ = 0;  // the stream's
   int outChannels_ = 0;
   int swrFormat_ = -1;
   int swrChannels_ = 0;
+  int mpegLayer_ = 0;
   std::int64_t frameCount_ = 0;
+  Failure failure_ = Failure::None;
+  Measure measure_ = Measure::Decode;
 
-  // Timestamp of frame 0, in the stream's time base; timestamps are trusted only to place
-  // the first frame after a seek, and counted on from there.
-  std::int64_t zeroPts_ = 0;
-  std::int64_t firstPacketPts_ = 0;  // where a decode from the start begins
-  bool haveZeroPts_ = false;
-  bool draining_ = false;  // the demuxer is at its end; the decoder gives what it still holds
-  bool ended_ = false;
+  std::chrono::steady_clock::time_point deadline_;
+  bool deadlineSet_ = false;
+  bool timedOut_ = false;
 
-  bool needSync_ = false;           // the next frame's number comes from its timestamp
-  std::int64_t nextIndex_ = 0;      // number of the frame after the last one decoded
+  std::vector<Mark> marks_;  // the timeline (Packets and Decode)
+  std::vector<std::int64_t> markPts_;  // each mark's timestamp (Decode), for seeking
+  std::vector<FrontSkip> frontSkips_;
+  std::int64_t drainFirst_ = 0;  // the decoder's last frames, given after the last packet
+
+  // Reading position.
+  std::size_t cursor_ = 0;       // the mark the next packet should be
+  bool landing_ = true;          // the next packet's place comes from its position
+  bool fromStart_ = false;       // this seek decodes from the first packet
+  std::int64_t gap_ = 0;         // frames of silence to give before pending_
+  bool ended_ = false;           // nothing more comes from the file
+  std::int64_t nextIndex_ = 0;   // number of the next frame placed in pending_
   std::int64_t discardBefore_ = 0;  // frames before this one are decoder warm-up: dropped
 
-  // For codecs measured by their packets: each packet's byte position and the number of
-  // its first frame (negative while inside the dropped encoder delay), in file order.
-  struct Mark {
-    std::int64_t pos;
-    std::int64_t firstFrame;
-  };
-  std::vector<Mark> marks_;
+  // For PCM (no timeline): timestamps place the first frame after a seek.
+  std::int64_t zeroPts_ = 0;
+  bool haveZeroPts_ = false;
+  bool needSync_ = false;
 
-  std::vector<std::int16_t> pending_;  // converted frames not yet read
+  std::vector<std::int16_t> decoded_;  // one packet's frames, converted
+  std::vector<std::int16_t> pending_;  // placed frames not yet read
   std::size_t pendingFrom_ = 0;        // first unread frame in pending_
 };

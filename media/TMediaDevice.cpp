@@ -84,7 +84,12 @@ int TMediaDevice::Open(const std::string& path) {
     return Fail(kCannotRead, std::string("The file cannot be read (") + std::strerror(errno) + ")");
   }
   if (S_ISDIR(info.st_mode)) return Fail(kIsFolder, "This is a folder, not a sound file");
-  if (S_ISREG(info.st_mode) && info.st_size == 0) {
+  // Refused before anything opens it: a pipe would block the open, a device never ends.
+  if (!S_ISREG(info.st_mode)) {
+    return Fail(kNotRegular,
+                "This is not a regular file (a pipe, device or socket): it cannot be played");
+  }
+  if (info.st_size == 0) {
     return Fail(kEmptyFile, "The file is empty: it holds no sound");
   }
   if (::access(path.c_str(), R_OK) != 0) {
@@ -93,7 +98,29 @@ int TMediaDevice::Open(const std::string& path) {
 
   auto decoder = std::make_unique<TAudioDecoder>();
   std::string text = decoder->Open(path);
-  if (!text.empty()) return Fail(kNotSound, std::move(text));
+  if (!text.empty()) {
+    using F = TAudioDecoder::Failure;
+    switch (decoder->LastFailure()) {
+      case F::NotRegular:
+        return Fail(kNotRegular, std::move(text));
+      case F::CannotRead:
+        return Fail(kCannotRead, std::move(text));
+      case F::Empty:
+        return Fail(kEmptyFile, std::move(text));
+      case F::TagsOnly:
+        return Fail(kTagsOnly, std::move(text));
+      case F::DamagedHeader:
+        return Fail(kDamaged, std::move(text));
+      case F::NoDecoder:
+        return Fail(kNoCodec, std::move(text));
+      case F::TooSlow:
+        return Fail(kTooSlow, std::move(text));
+      case F::None:
+      case F::NotSound:
+        break;
+    }
+    return Fail(kNotSound, std::move(text));
+  }
 
   auto output = outputFactory_();
   text = output->Open(decoder->Rate(), decoder->Channels(),
@@ -248,9 +275,9 @@ std::size_t TMediaDevice::Pull(std::int16_t* dst, std::size_t frames) noexcept {
   }
   next_ += static_cast<std::int64_t>(got);
   if (got == 0) {
-    // The end, or a decode error that ends the sound early: either way the file has played
-    // to its end, so the position reads as the length and Play starts over. The mode turns
-    // to stopped once the output has played what it still holds (Settle).
+    // The end: the decoder gives every frame up to the length (silence where the file is
+    // damaged or was cut short), so the position already reads as the length. The mode
+    // turns to stopped once the output has played what it still holds (Settle).
     next_ = frames_;
   }
   return got;

@@ -30,6 +30,11 @@ class TMediaDevice {
     kNotOpen,
     kOutOfRange,  // seek target before the start or past the end
     kNotPaused,   // resume when not paused
+    kNotRegular,  // a pipe, device or socket
+    kTooSlow,     // reading it took longer than an open may take
+    kDamaged,     // a known format whose header cannot be read
+    kNoCodec,     // sound in a format the player cannot decode
+    kTagsOnly,    // tags but no sound
   };
 
   explicit TMediaDevice(TAudioOutputFactory outputFactory = nullptr);
