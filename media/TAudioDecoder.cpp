@@ -252,17 +252,19 @@ std::string TAudioDecoder::Open(const std::string& path) {
     if (static_cast<int>(i) != stream_) format_->streams[i]->discard = AVDISCARD_ALL;
   }
   AVStream* stream = format_->streams[stream_];
-  codec_ = avcodec_alloc_context3(decoder);
+  // MPEG layers 1 and 2 have a fixed-point decoder first in FFmpeg's list, which dithers
+  // with a state carried from the file's start: no seek could give the samples a play from
+  // the start gives. The floating-point one (already the first for layer 3) has no such state.
+  if (decoder->id == AV_CODEC_ID_MP1 || decoder->id == AV_CODEC_ID_MP2) {
+    const AVCodec* exact =
+        avcodec_find_decoder_by_name(decoder->id == AV_CODEC_ID_MP1 ? "mp1float" : "mp2float");
+    if (exact != nullptr) decoder = exact;
+  }
+  decoderDef_ = decoder;
   packet_ = av_packet_alloc();
   frame_ = av_frame_alloc();
-  if (codec_ == nullptr || packet_ == nullptr || frame_ == nullptr) {
-    return Fail(Failure::NotSound, "Out of memory");
-  }
-  ret = avcodec_parameters_to_context(codec_, stream->codecpar);
-  if (ret >= 0) {
-    codec_->pkt_timebase = stream->time_base;
-    ret = avcodec_open2(codec_, decoder, nullptr);
-  }
+  if (packet_ == nullptr || frame_ == nullptr) return Fail(Failure::NotSound, "Out of memory");
+  ret = OpenCodec();
   const std::string name = CodecName(stream->codecpar->codec_id, stream->codecpar->codec_tag);
   if (ret < 0) {
     return Fail(Failure::DamagedHeader,
@@ -291,6 +293,12 @@ std::string TAudioDecoder::Open(const std::string& path) {
   } else {
     measure_ = Measure::Decode;
   }
+  // WMA fills quiet bands with noise from a generator that runs from the file's start, so
+  // no decoding begun later gives the same samples: its seeks decode from the start (the
+  // open decoded the whole file already; a seek costs at most that).
+  seekFromStart_ = id == AV_CODEC_ID_WMAV1 || id == AV_CODEC_ID_WMAV2;
+  byteSeek_ = std::strcmp(format_->iformat->name, "mp3") == 0 ||
+              std::strcmp(format_->iformat->name, "wav") == 0;
   const bool measured = measure_ == Measure::Header    ? MeasureByHeader()
                         : measure_ == Measure::Packets ? MeasureByPackets()
                                                        : MeasureByDecoding();
@@ -301,6 +309,19 @@ std::string TAudioDecoder::Open(const std::string& path) {
   deadlineSet_ = false;
   if (!Seek(0)) return Fail(Failure::CannotRead, "The file cannot be read from its start again");
   return {};
+}
+
+int TAudioDecoder::OpenCodec() {
+  avcodec_free_context(&codec_);
+  swr_free(&swr_);
+  swrFormat_ = -1;
+  codec_ = avcodec_alloc_context3(decoderDef_);
+  if (codec_ == nullptr) return AVERROR(ENOMEM);
+  AVStream* stream = format_->streams[stream_];
+  int ret = avcodec_parameters_to_context(codec_, stream->codecpar);
+  if (ret < 0) return ret;
+  codec_->pkt_timebase = stream->time_base;
+  return avcodec_open2(codec_, decoderDef_, nullptr);
 }
 
 bool TAudioDecoder::MeasureByHeader() {
@@ -443,12 +464,21 @@ std::int64_t TAudioDecoder::CountOf(std::size_t mark) const {
   return std::max<std::int64_t>(std::min(next, frameCount_) - marks_[mark].first, 0);
 }
 
-std::size_t TAudioDecoder::MarkAt(std::int64_t pos) const {
-  if (cursor_ < marks_.size() && marks_[cursor_].pos == pos) return cursor_;
-  const auto it = std::lower_bound(marks_.begin(), marks_.end(), pos,
-                                   [](const Mark& m, std::int64_t p) { return m.pos < p; });
-  if (it == marks_.end() || it->pos != pos) return marks_.size();
-  return static_cast<std::size_t>(it - marks_.begin());
+std::size_t TAudioDecoder::MarkAt(const AVPacket* packet) const {
+  // Containers put several packets at one position (an ASF packet holds several payloads):
+  // their timestamps tell them apart.
+  const std::int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+  auto matches = [&](std::size_t i) {
+    return marks_[i].pos == packet->pos && (markPts_.empty() || markPts_[i] == pts);
+  };
+  if (cursor_ < marks_.size() && matches(cursor_)) return cursor_;
+  auto it = std::lower_bound(marks_.begin(), marks_.end(), packet->pos,
+                             [](const Mark& m, std::int64_t p) { return m.pos < p; });
+  for (; it != marks_.end() && it->pos == packet->pos; ++it) {
+    const auto i = static_cast<std::size_t>(it - marks_.begin());
+    if (matches(i)) return i;
+  }
+  return marks_.size();
 }
 
 bool TAudioDecoder::Seek(std::int64_t frame) {
@@ -471,10 +501,13 @@ bool TAudioDecoder::Seek(std::int64_t frame) {
   }
   const std::int64_t start = frame - rate_ / kPrerollDivisor;
   std::size_t m = 0;
-  if (start > 0) {
+  if (start > 0 && !seekFromStart_) {
     const auto it = std::upper_bound(marks_.begin(), marks_.end(), start,
                                      [](std::int64_t f, const Mark& k) { return f < k.first; });
     m = it == marks_.begin() ? 0 : static_cast<std::size_t>(it - marks_.begin()) - 1;
+    // And one packet more: the first packet after a jump decodes without what the one
+    // before it left in the decoder (a WMA frame begun there, say), however long it is.
+    if (m > 0) --m;
   }
   fromStart_ = m == 0;
   return SeekToMark(m);
@@ -482,14 +515,17 @@ bool TAudioDecoder::Seek(std::int64_t frame) {
 
 bool TAudioDecoder::SeekToMark(std::size_t m) {
   int ret = -1;
-  if (measure_ == Measure::Packets) {
-    // Raw MPEG audio keeps no state between frames: a jump to the frame's bytes is exact.
+  if (byteSeek_) {
+    // Raw MPEG audio and WAV keep no state between packets: a jump to the packet's bytes
+    // is exact.
     ret = av_seek_frame(format_, stream_, marks_[m].pos, AVSEEK_FLAG_BYTE);
   } else if (markPts_[m] != AV_NOPTS_VALUE) {
     ret = avformat_seek_file(format_, stream_, INT64_MIN, markPts_[m], markPts_[m], 0);
     if (ret < 0) ret = av_seek_frame(format_, stream_, markPts_[m], AVSEEK_FLAG_BACKWARD);
   }
-  avcodec_flush_buffers(codec_);
+  // A fresh decoder, as for the first play: a flush leaves some decoders (WMA's overlap
+  // buffer) holding the end of what they decoded last, and the landing may be the start.
+  if (OpenCodec() < 0) ret = -1;
   cursor_ = m;
   if (ret < 0) {
     // Cannot be positioned: silence to the end keeps the position moving.
@@ -621,7 +657,14 @@ bool TAudioDecoder::Refill() {
     }
     std::int64_t samples = 0;
     const bool frame = measure_ != Measure::Packets || KeepMpegFrame(packet_, &samples);
-    const std::size_t m = frame ? MarkAt(packet_->pos) : marks_.size();
+    const std::size_t m = frame ? MarkAt(packet_) : marks_.size();
+    if (m == marks_.size() && landing_ && !fromStart_) {
+      // Landed on a packet the timeline does not know: start again from the first one.
+      av_packet_unref(packet_);
+      fromStart_ = true;
+      SeekToMark(0);
+      continue;
+    }
     if (m == marks_.size()) {  // not in the timeline: not sound
       av_packet_unref(packet_);
       continue;

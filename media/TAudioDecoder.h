@@ -7,6 +7,7 @@
 #include <vector>
 
 struct AVFormatContext;
+struct AVCodec;
 struct AVCodecContext;
 struct AVIOContext;
 struct AVPacket;
@@ -90,6 +91,7 @@ class TAudioDecoder {
   static int ReadIo(void* self, std::uint8_t* buffer, int size);
   static std::int64_t SeekIo(void* self, std::int64_t offset, int whence);
 
+  int OpenCodec();  // a fresh decoder context; FFmpeg's result
   bool MeasureByHeader();
   bool MeasureByPackets();
   bool MeasureByDecoding();
@@ -98,7 +100,7 @@ class TAudioDecoder {
   bool KeepMpegFrame(AVPacket* packet, std::int64_t* samples) const;
   std::int64_t SkipOf(std::size_t mark) const;
   std::int64_t CountOf(std::size_t mark) const;
-  std::size_t MarkAt(std::int64_t pos) const;
+  std::size_t MarkAt(const AVPacket* packet) const;
 
   // Reads the next packet of the sound; false at the end of the file.
   bool NextPacket();
@@ -116,6 +118,7 @@ class TAudioDecoder {
   bool SeekToMark(std::size_t mark);
 
   AVFormatContext* format_ = nullptr;
+  const AVCodec* decoderDef_ = nullptr;
   AVCodecContext* codec_ = nullptr;
   AVIOContext* io_ = nullptr;
   SwrContext* swr_ = nullptr;
@@ -145,7 +148,9 @@ class TAudioDecoder {
   // Reading position.
   std::size_t cursor_ = 0;       // the mark the next packet should be
   bool landing_ = true;          // the next packet's place comes from its position
-  bool fromStart_ = false;       // this seek decodes from the first packet
+  bool fromStart_ = false;
+  bool byteSeek_ = false;
+  bool seekFromStart_ = false;   // no decoding begun later gives the same samples        // the demuxer can start at any packet's bytes       // this seek decodes from the first packet
   std::int64_t gap_ = 0;         // frames of silence to give before pending_
   bool ended_ = false;           // nothing more comes from the file
   std::int64_t nextIndex_ = 0;   // number of the next frame placed in pending_

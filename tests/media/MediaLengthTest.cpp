@@ -87,7 +87,10 @@ INSTANTIATE_TEST_SUITE_P(Formats, MediaLength,
                                          LengthCase{Kind::Mp3VbrNoHeader, 44100, 2, 3000, false},
                                          LengthCase{Kind::Mp3VbrNoHeader, 22050, 1, 1200, false},
                                          LengthCase{Kind::Wma, 44100, 2, 2000, false},
-                                         LengthCase{Kind::Wma, 22050, 1, 1100, false}),
+                                         LengthCase{Kind::Wma, 22050, 1, 1100, false},
+                                         LengthCase{Kind::WmaV1, 44100, 2, 1600, false},
+                                         LengthCase{Kind::Mp2, 48000, 2, 1400, false},
+                                         LengthCase{Kind::Mp3InAsf, 44100, 2, 1800, false}),
                          CaseName);
 
 }  // namespace

@@ -31,6 +31,11 @@ class MediaSound : public testing::TestWithParam<SoundCase> {
     path_ = fixtures::WriteSound(dir_, SoundName({c, 0}) + "." + fixtures::Extension(c.kind),
                                  {c.kind, c.rate, c.channels, fixtures::FramesFor(c.rate, 2500)});
     reference_ = fixtures::DecodeAll(path_);
+    if (c.kind == Kind::WavImaAdpcm || c.kind == Kind::WavMsAdpcm) {
+      // The sound ends where the `fact` chunk says, before the last block's padding.
+      reference_.samples.resize(static_cast<std::size_t>(fixtures::FramesFor(c.rate, 2500) *
+                                                         reference_.channels));
+    }
     ASSERT_EQ(device_.Open(path_), 0) << device_.ErrorText();
   }
 
@@ -111,7 +116,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SoundCase{Kind::Wav, 44100, 2}, SoundCase{Kind::Mp3Cbr, 44100, 2},
                     SoundCase{Kind::Mp3Cbr, 22050, 1}, SoundCase{Kind::Mp3CbrNoHeader, 48000, 2},
                     SoundCase{Kind::Mp3Vbr, 44100, 2}, SoundCase{Kind::Mp3VbrNoHeader, 44100, 1},
-                    SoundCase{Kind::Wma, 44100, 2}, SoundCase{Kind::Wma, 22050, 1}),
+                    SoundCase{Kind::Wma, 44100, 2}, SoundCase{Kind::Wma, 22050, 1},
+                    SoundCase{Kind::WmaV1, 44100, 2}, SoundCase{Kind::WmaV1, 32000, 1},
+                    SoundCase{Kind::Mp3InAsf, 44100, 2}, SoundCase{Kind::Mp2, 44100, 2},
+                    SoundCase{Kind::Mp2, 32000, 1}, SoundCase{Kind::WavImaAdpcm, 22050, 1},
+                    SoundCase{Kind::WavMsAdpcm, 44100, 2}),
     SoundName);
 
 }  // namespace

@@ -97,6 +97,16 @@ Encoding EncodingOf(Kind kind) {
       return {"mp3", "libmp3lame", true, false};
     case Kind::Wma:
       return {"asf", "wmav2", false, false};
+    case Kind::WmaV1:
+      return {"asf", "wmav1", false, false};
+    case Kind::Mp3InAsf:
+      return {"asf", "libmp3lame", false, false};
+    case Kind::Mp2:
+      return {"mp2", "mp2", false, false};
+    case Kind::WavImaAdpcm:
+      return {"wav", "adpcm_ima_wav", false, false};
+    case Kind::WavMsAdpcm:
+      return {"wav", "adpcm_ms", false, false};
   }
   throw std::logic_error("fixture: unknown kind");
 }
@@ -121,8 +131,14 @@ void Encode(const std::string& path, const Sound& sound, bool id3) {
     if (enc.vbr) {
       ctx->flags |= AV_CODEC_FLAG_QSCALE;
       ctx->global_quality = FF_QP2LAMBDA * 4;
-    } else if (sound.kind != Kind::Wav) {
-      ctx->bit_rate = sound.kind == Kind::Wma ? 96000 : 128000;
+    } else if (sound.bitRate > 0) {
+      ctx->bit_rate = sound.bitRate;
+    } else if (sound.kind == Kind::Wma || sound.kind == Kind::WmaV1) {
+      ctx->bit_rate = 96000;
+    } else if (sound.kind == Kind::Mp2) {
+      ctx->bit_rate = 192000;
+    } else {
+      ctx->bit_rate = 128000;
     }
     if (fmt->oformat->flags & AVFMT_GLOBALHEADER) ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     Check(avcodec_open2(ctx, codec, nullptr), "encoder");
@@ -202,7 +218,14 @@ const char* Extension(Kind kind) {
     case Kind::Wav:
       return "wav";
     case Kind::Wma:
+    case Kind::WmaV1:
+    case Kind::Mp3InAsf:
       return "wma";
+    case Kind::Mp2:
+      return "mp2";
+    case Kind::WavImaAdpcm:
+    case Kind::WavMsAdpcm:
+      return "wav";
     default:
       return "mp3";
   }
@@ -222,6 +245,16 @@ const char* Name(Kind kind) {
       return "Mp3VbrNoHeader";
     case Kind::Wma:
       return "Wma";
+    case Kind::WmaV1:
+      return "WmaV1";
+    case Kind::Mp3InAsf:
+      return "Mp3InAsf";
+    case Kind::Mp2:
+      return "Mp2";
+    case Kind::WavImaAdpcm:
+      return "WavImaAdpcm";
+    case Kind::WavMsAdpcm:
+      return "WavMsAdpcm";
   }
   return "?";
 }
@@ -250,7 +283,133 @@ void RemoveTree(const std::string& dir) {
 std::string WriteSound(const std::string& dir, const std::string& name, const Sound& sound) {
   const std::string path = Join(dir, name);
   Encode(path, sound, true);
+  if (sound.kind == Kind::WavImaAdpcm || sound.kind == Kind::WavMsAdpcm) {
+    // FFmpeg's muxer counts the last block's padding in `fact`; encoders that know the
+    // source write the source's length there, and so do we.
+    std::string bytes = ReadAll(path);
+    const std::size_t fact = bytes.find("fact");
+    if (fact == std::string::npos || fact + 12 > bytes.size()) {
+      throw std::runtime_error("fixture: no fact chunk in " + path);
+    }
+    for (int i = 0; i < 4; ++i) {
+      bytes[fact + 8 + static_cast<std::size_t>(i)] =
+          static_cast<char>((static_cast<std::uint64_t>(sound.frames) >> (8 * i)) & 0xFF);
+    }
+    WriteAll(path, bytes);
+  }
   return path;
+}
+
+const char* Name(Damage damage) {
+  switch (damage) {
+    case Damage::ByteFlips:
+      return "ByteFlips";
+    case Damage::ZeroedRange:
+      return "ZeroedRange";
+    case Damage::DuplicatedRange:
+      return "DuplicatedRange";
+    case Damage::InsertedJunk:
+      return "InsertedJunk";
+    case Damage::BrokenFrameHeader:
+      return "BrokenFrameHeader";
+    case Damage::TrailingJunk:
+      return "TrailingJunk";
+    case Damage::HugeChunkSize:
+      return "HugeChunkSize";
+  }
+  return "?";
+}
+
+namespace {
+
+std::string RandomBytes(std::size_t size, std::uint32_t seed) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) {
+    bytes[i] = static_cast<char>(Mix(static_cast<std::uint32_t>(i) * 2654435761U + seed) & 0xFF);
+  }
+  return bytes;
+}
+
+std::uint32_t Le32(const std::string& b, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
+  return v;
+}
+
+void PutLe32(std::string& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+const char kAsfData[] = "\x36\x26\xb2\x75\x8e\x66\xcf\x11\xa6\xd9\x00\xaa\x00\x62\xce\x6c";
+const char kAsfFileProperties[] =
+    "\xa1\xdc\xab\x8c\x47\xa9\xcf\x11\x8e\xe4\x00\xc0\x0c\x20\x53\x65";
+
+// Where the frame, packet or block header nearest after `from` starts.
+std::size_t HeaderAfter(const std::string& b, std::size_t from) {
+  if (b.compare(0, 4, "RIFF") == 0) {
+    const std::size_t fmt = b.find("fmt ");
+    const std::size_t data = b.find("data");
+    if (fmt == std::string::npos || data == std::string::npos) return from;
+    const std::size_t align = static_cast<unsigned char>(b[fmt + 20]) |
+                              static_cast<std::size_t>(static_cast<unsigned char>(b[fmt + 21])) << 8;
+    const std::size_t start = data + 8;
+    return start + (from - start + align - 1) / align * align;
+  }
+  const std::size_t data = b.find(std::string(kAsfData, 16));
+  const std::size_t props = b.find(std::string(kAsfFileProperties, 16));
+  if (data != std::string::npos && props != std::string::npos) {
+    const std::size_t packet = Le32(b, props + 92);
+    const std::size_t start = data + 50;
+    return start + (from - start + packet - 1) / packet * packet;
+  }
+  for (std::size_t i = from; i + 4 < b.size(); ++i) {  // an MPEG frame's sync word
+    if (static_cast<unsigned char>(b[i]) == 0xFF && (static_cast<unsigned char>(b[i + 1]) & 0xE0) == 0xE0) {
+      return i;
+    }
+  }
+  return from;
+}
+
+}  // namespace
+
+std::string WriteDamaged(const std::string& dir, const std::string& name,
+                         const std::string& source, Damage damage) {
+  std::string b = ReadAll(source);
+  const std::size_t mid = b.size() / 2;
+  switch (damage) {
+    case Damage::ByteFlips:
+      for (std::size_t i = 0; i < 8; ++i) b[mid + i * 97] = static_cast<char>(~b[mid + i * 97]);
+      break;
+    case Damage::ZeroedRange:
+      std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(mid), 2048, '\0');
+      break;
+    case Damage::DuplicatedRange:
+      b.insert(mid, b.substr(mid - 3000, 3000));
+      break;
+    case Damage::InsertedJunk:
+      b.insert(mid, RandomBytes(1500, 7));
+      break;
+    case Damage::BrokenFrameHeader: {
+      const std::size_t at = HeaderAfter(b, mid);
+      for (std::size_t i = 0; i < 4 && at + i < b.size(); ++i) b[at + i] = static_cast<char>(0xA5 ^ i);
+      break;
+    }
+    case Damage::TrailingJunk:
+      b += RandomBytes(4096, 11);
+      break;
+    case Damage::HugeChunkSize:
+      if (b.compare(0, 4, "RIFF") == 0) {
+        const std::size_t data = b.find("data");
+        if (data != std::string::npos) PutLe32(b, data + 4, 0x7FFFFFF0U);
+      } else if (b.compare(0, 3, "ID3") == 0) {
+        b[6] = b[7] = b[8] = b[9] = 0x7F;  // ~256 MB, seven bits a byte
+      } else {
+        PutLe32(b, 16, 0x7FFFFFF0U);  // the ASF header object's size
+        PutLe32(b, 20, 0);
+      }
+      break;
+  }
+  return WriteBytes(dir, name, b);
 }
 
 std::string WriteBytes(const std::string& dir, const std::string& name, const std::string& bytes) {
@@ -342,6 +501,13 @@ Decoded DecodeAll(const std::string& path) {
     const AVCodec* codec = nullptr;
     const int index = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     Check(index, "audio stream");
+    // The floating-point MPEG decoders, as a player that seeks exactly needs (the fixed-point
+    // ones dither with a state carried from the start).
+    if (codec->id == AV_CODEC_ID_MP1 || codec->id == AV_CODEC_ID_MP2) {
+      const AVCodec* exact =
+          avcodec_find_decoder_by_name(codec->id == AV_CODEC_ID_MP1 ? "mp1float" : "mp2float");
+      if (exact != nullptr) codec = exact;
+    }
     ctx = avcodec_alloc_context3(codec);
     Check(avcodec_parameters_to_context(ctx, fmt->streams[index]->codecpar), "parameters");
     ctx->pkt_timebase = fmt->streams[index]->time_base;

@@ -24,9 +24,14 @@ enum class Kind {
   Mp3Vbr,          // VBR with a Xing/LAME header
   Mp3VbrNoHeader,  // VBR without any header: FFmpeg can only estimate its length
   Wma,             // Windows Media Audio 2 in ASF
+  WmaV1,           // Windows Media Audio 1 in ASF
+  Mp3InAsf,        // an MP3 stream wrapped in ASF, named .wma
+  Mp2,             // MPEG layer 2, raw
+  WavImaAdpcm,     // IMA ADPCM in WAV; its `fact` chunk names the source length
+  WavMsAdpcm,      // Microsoft ADPCM in WAV; its `fact` chunk names the source length
 };
 
-const char* Extension(Kind kind);  // "wav", "mp3" or "wma"
+const char* Extension(Kind kind);  // "wav", "mp3", "mp2" or "wma"
 const char* Name(Kind kind);       // for test names: "Mp3VbrNoHeader"
 
 struct Sound {
@@ -34,6 +39,7 @@ struct Sound {
   int rate = 44100;
   int channels = 2;
   std::int64_t frames = 44100;  // source frames; see FramesFor()
+  int bitRate = 0;              // lossy kinds: bits per second, 0 for the kind's default
 };
 
 // Frames in `ms` milliseconds at `rate`, rounded down.
@@ -65,9 +71,26 @@ std::string WriteMp3WithPicture(const std::string& dir, const std::string& name,
 std::string WriteTruncated(const std::string& dir, const std::string& name,
                            const std::string& source, std::size_t keepBytes);
 
+// Damage done to an encoded file, the ways files are found damaged in the wild. Each
+// touches the middle of the file (past its first half) unless it says otherwise.
+enum class Damage {
+  ByteFlips,          // a few bytes inverted
+  ZeroedRange,        // two kilobytes set to zero
+  DuplicatedRange,    // three kilobytes written twice
+  InsertedJunk,       // a kilobyte and a half of random bytes inserted
+  BrokenFrameHeader,  // one frame's (MPEG), packet's (ASF) or block's (WAV) header spoilt
+  TrailingJunk,       // four kilobytes of random bytes after the end
+  HugeChunkSize,      // the WAV data chunk, ASF header object or ID3v2 tag claims ~2 GB
+};
+const char* Name(Damage damage);
+// A copy of `source` with `damage` done to it.
+std::string WriteDamaged(const std::string& dir, const std::string& name,
+                         const std::string& source, Damage damage);
+
 // A plain front-to-back decode through FFmpeg, as signed 16-bit interleaved samples at the
 // file's rate, with more than two channels mixed down to two. The reference for what a
-// player should output.
+// player should output. Like other players it goes on past frames that do not decode,
+// dropping them: on a damaged file it is an independent count of the sound there is.
 struct Decoded {
   int rate = 0;
   int channels = 0;
