@@ -2,6 +2,7 @@
 // the device is left closed and ready for the next file) or opens and plays what decodes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -140,6 +141,58 @@ INSTANTIATE_TEST_SUITE_P(
                   return fixtures::WriteTruncated(d, "cut.wav", full, SizeOf(full) / 2 + 1);
                 },
                 nullptr},
+        // Not regular files: refused before anything reads them (a FIFO would block the
+        // open until a writer comes, a device never ends).
+        BadCase{"Fifo",
+                [](const std::string& d) {
+                  const std::string path = d + "/pipe.mp3";
+                  ::mkfifo(path.c_str(), 0600);
+                  return path;
+                },
+                "not a regular file"},
+        BadCase{"CharacterDevice",
+                [](const std::string& d) {
+                  const std::string path = d + "/urandom.wav";
+                  std::filesystem::create_symlink("/dev/urandom", path);
+                  return path;
+                },
+                "not a regular file"},
+        // A WAV whose data chunk ends long before the (sparse, 5 GB) file does: FFmpeg walks
+        // the rest looking for more chunks; the open's budget ends that.
+        BadCase{"SparseHugeWav",
+                [](const std::string& d) {
+                  const std::string path =
+                      fixtures::WriteSound(d, "sparse.wav", {Kind::Wav, 8000, 1, 8000});
+                  std::filesystem::resize_file(path, std::uintmax_t{5} << 30);
+                  return path;
+                },
+                "took too long to read"},
+        BadCase{"TagsOnlyMp3",
+                [](const std::string& d) {
+                  std::string tag = std::string("ID3\3\0\0\0\0\0\x20") + "TIT2" +
+                                    std::string("\0\0\0\x06\0\0\0Title") +
+                                    std::string(0x20 - 16, '\0');
+                  return fixtures::WriteBytes(d, "tags.mp3", tag);
+                },
+                "tags but no sound"},
+        BadCase{"WavWithHugeFmtChunk",
+                [](const std::string& d) {
+                  std::string b = fixtures::ReadBytes(
+                      fixtures::WriteSound(d, "fmt.wav", {Kind::Wav, 8000, 1, 800}));
+                  b[16] = b[17] = b[18] = '\xF0';
+                  b[19] = '\x7F';
+                  return fixtures::WriteBytes(d, "hugefmt.wav", b);
+                },
+                "header is damaged"},
+        BadCase{"WavOfUnknownCodec",
+                [](const std::string& d) {
+                  std::string b = fixtures::ReadBytes(
+                      fixtures::WriteSound(d, "codec.wav", {Kind::Wav, 8000, 1, 800}));
+                  b[20] = '\x34';
+                  b[21] = '\x12';
+                  return fixtures::WriteBytes(d, "unknown.wav", b);
+                },
+                "cannot decode (unknown format 0x1234)"},
         BadCase{"Mp3WithLargePicture",
                 [](const std::string& d) {
                   return fixtures::WriteMp3WithPicture(d, "picture.mp3",
@@ -170,6 +223,30 @@ TEST(MediaBadInputWhilePlaying, DeletedFilePlaysOnWhole) {
   out.Advance(44100 * 4);
   EXPECT_TRUE(out.Heard() == reference.samples) << "after rewind " << out.Heard().size();
   EXPECT_EQ(device.Position(), device.Length());
+  fixtures::RemoveTree(dir);
+}
+
+// Cut short while it plays: what is left plays, then silence to the length, the position
+// moving with what is heard all the way (it never jumps to the end).
+TEST(MediaBadInputWhilePlaying, CutShortPlaysSilenceToTheLength) {
+  const std::string dir = fixtures::MakeTempDir();
+  const std::string path =
+      fixtures::WriteSound(dir, "going.mp3", {Kind::Mp3Cbr, 44100, 2, 44100 * 3});
+  TManualAudioOutput out;
+  TMediaDevice device(out.Factory());
+  ASSERT_EQ(device.Open(path), 0);
+  const std::int32_t length = device.Length();
+  device.Play();
+  out.Advance(44100 / 2);
+  ASSERT_EQ(::truncate(path.c_str(), 20000), 0);
+  for (int i = 0; i < 40 && device.CurrentMode() == TMediaDevice::Mode::Playing; ++i) {
+    out.Advance(4410);
+    const auto heard = static_cast<std::int64_t>(out.Heard().size()) / 2;
+    ASSERT_EQ(device.Position(), heard * 1000 / 44100);
+  }
+  EXPECT_EQ(device.CurrentMode(), TMediaDevice::Mode::Stopped);
+  EXPECT_EQ(device.Position(), length);
+  EXPECT_EQ(static_cast<std::int64_t>(out.Heard().size()) / 2 * 1000 / 44100, length);
   fixtures::RemoveTree(dir);
 }
 

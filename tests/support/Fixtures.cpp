@@ -412,6 +412,10 @@ std::string WriteDamaged(const std::string& dir, const std::string& name,
   return WriteBytes(dir, name, b);
 }
 
+std::string ReadBytes(const std::string& path) {
+  return ReadAll(path);
+}
+
 std::string WriteBytes(const std::string& dir, const std::string& name, const std::string& bytes) {
   const std::string path = Join(dir, name);
   WriteAll(path, bytes);

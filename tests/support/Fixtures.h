@@ -57,6 +57,7 @@ void RemoveTree(const std::string& dir);
 std::string WriteSound(const std::string& dir, const std::string& name, const Sound& sound);
 
 // Bad and odd inputs.
+std::string ReadBytes(const std::string& path);
 std::string WriteBytes(const std::string& dir, const std::string& name, const std::string& bytes);
 std::string WriteRandomBytes(const std::string& dir, const std::string& name, std::size_t size,
                              std::uint32_t seed = 1);
