@@ -99,6 +99,9 @@ int main(int argc, char** argv) {
       {"long CBR MP3",
        fixtures::WriteSound(dir, "long.mp3",
                             {Kind::Mp3Cbr, 44100, 2, std::int64_t{44100} * longSeconds})},
+      {"long VBR MP3, no header",
+       fixtures::WriteSound(dir, "longvbrnh.mp3",
+                            {Kind::Mp3VbrNoHeader, 44100, 2, std::int64_t{44100} * longSeconds})},
       {"5 min WMA", fixtures::WriteSound(dir, "five.wma", {Kind::Wma, 44100, 2, 44100 * five})},
       {"5 min WAV", fixtures::WriteSound(dir, "five.wav", {Kind::Wav, 44100, 2, 44100 * five})},
   };

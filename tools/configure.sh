@@ -7,19 +7,25 @@ brookwave_source=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # The player alone.
 configure_player() {
   cmake -S "$brookwave_source" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DBROOKWAVE_TESTS=OFF -DBROOKWAVE_BENCH=OFF -DBROOKWAVE_SANITIZE=OFF
+    -DBROOKWAVE_TESTS=OFF -DBROOKWAVE_BENCH=OFF -DBROOKWAVE_SANITIZE=OFF -DBROOKWAVE_FUZZ=OFF
 }
 
 # Everything, with the tests and benchmarks.
 configure_tests() {
   cmake -S "$brookwave_source" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DBROOKWAVE_TESTS=ON -DBROOKWAVE_BENCH=ON -DBROOKWAVE_SANITIZE=OFF
+    -DBROOKWAVE_TESTS=ON -DBROOKWAVE_BENCH=ON -DBROOKWAVE_SANITIZE=OFF -DBROOKWAVE_FUZZ=OFF
 }
 
 # The tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
 configure_sanitized_tests() {
   cmake -S "$brookwave_source" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DBROOKWAVE_TESTS=ON -DBROOKWAVE_BENCH=OFF -DBROOKWAVE_SANITIZE=ON
+    -DBROOKWAVE_TESTS=ON -DBROOKWAVE_BENCH=OFF -DBROOKWAVE_SANITIZE=ON -DBROOKWAVE_FUZZ=OFF
+}
+
+# The fuzz targets: clang, everything instrumented for libFuzzer, ASan and UBSan.
+configure_fuzz() {
+  CC=clang CXX=clang++ cmake -S "$brookwave_source" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DBROOKWAVE_TESTS=OFF -DBROOKWAVE_BENCH=OFF -DBROOKWAVE_SANITIZE=OFF -DBROOKWAVE_FUZZ=ON
 }
 
 # ctest in build directory $1; further arguments go to ctest.

@@ -9,6 +9,7 @@ packages=(
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libsdl2-dev libasound2-dev
   libgtest-dev libgmock-dev
+  clang libclang-rt-14-dev
   fonts-wine fonts-roboto-unhinted fonts-comic-neue
   xvfb openbox xdotool x11-utils imagemagick ffmpeg
 )
