@@ -9,6 +9,8 @@
 #include <fstream>
 #include <functional>
 
+#include "Exception.h"
+#include "TFileDialogWidget.h"
 #include "TOpenDialog.h"
 #include "TestForm.h"
 
@@ -93,4 +95,28 @@ TEST_F(OpenDialog, ReturnsTheRealBytesOfANameThatIsNotUtf8) {
     static_cast<QDialog&>(box).accept();  // as the Open button does
   }));
   EXPECT_EQ(dialog->FileName(), dir + "/caf\xe9.wav");
+}
+
+namespace {
+
+// A dialog whose closing fails, as anything inside accepting a choice might.
+class TFailingDialog : public TFileDialogWidget {
+ public:
+  using TFileDialogWidget::accept;
+  void done(int) override { throw Exception("Closing failed"); }
+};
+
+}  // namespace
+
+// Accepting is an entry from Qt: a failure inside goes to the failure display, never back
+// into Qt.
+TEST_F(OpenDialog, AFailureWhileAcceptingIsShownNotThrown) {
+  TFailingDialog box;
+  box.setDirectory(QString::fromStdString(dir));
+  // A name that is not UTF-8: the dialog closes itself straight away, so the failure passes
+  // no frame of Qt's that holds anything to release.
+  box.selectFile(QString("caf") + QChar(0xFFFD) + ".wav");
+  EXPECT_NO_THROW(box.accept());
+  ASSERT_EQ(t.boxes.size(), 1u);
+  EXPECT_EQ(t.boxes.front().text, "Closing failed.");
 }
