@@ -3,6 +3,7 @@
 #include "TApplication.h"
 #include "TImage.h"
 #include "TLabel.h"
+#include "TMediaModule.h"
 #include "TMediaPlayer.h"
 #include "TOpenDialog.h"
 #include "TPanel.h"
@@ -104,6 +105,8 @@ TMouseEvent TForm1::FindMouseHandler(const std::string& name) {
 
 // Opening a file: choose it, show it, open it stopped at its start, then follow it.
 void TForm1::OpenButtonClick(TObject*) {
+  // The media layer loads on a worker thread while the user chooses, not at start-up.
+  TMediaModule::StartLoading();
   if (!OpenDialog1->Execute()) return;
   // The box shows the path as text; bytes that are not UTF-8 show replaced, while the device
   // still gets the path's own bytes.

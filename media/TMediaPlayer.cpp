@@ -1,7 +1,7 @@
 #include "TMediaPlayer.h"
 
 #include "EMCIDeviceError.h"
-#include "TMediaDevice.h"
+#include "TMediaModule.h"
 
 namespace {
 const char* const kNotOpen = "No MCI device open";
@@ -48,7 +48,9 @@ void TMediaPlayer::CheckOpen() const {
 void TMediaPlayer::Open() {
   if (device_) device_->Close();
   if (!device_ || factoryChanged_) {
-    device_ = std::make_unique<TMediaDevice>(outputFactory_);
+    std::string text;
+    device_ = TMediaModule::CreateDevice(outputFactory_, text);
+    if (!device_) throw EMCIDeviceError(text);
     factoryChanged_ = false;
   }
   error_ = device_->Open(fileName_);
@@ -71,10 +73,10 @@ void TMediaPlayer::Play() {
 void TMediaPlayer::Pause() {
   CheckOpen();
   switch (device_->CurrentMode()) {
-    case TMediaDevice::Mode::Playing:
+    case TMediaBackend::Mode::Playing:
       Keep(device_->Pause());
       break;
-    case TMediaDevice::Mode::Paused:
+    case TMediaBackend::Mode::Paused:
       Keep(device_->Resume());
       if (error_ != 0) Play();
       break;
@@ -115,13 +117,13 @@ void TMediaPlayer::SetPosition(std::int32_t ms) {
 TMPModes TMediaPlayer::Mode() {
   if (!device_) return TMPModes::mpNotReady;
   switch (device_->CurrentMode()) {
-    case TMediaDevice::Mode::Stopped:
+    case TMediaBackend::Mode::Stopped:
       return TMPModes::mpStopped;
-    case TMediaDevice::Mode::Playing:
+    case TMediaBackend::Mode::Playing:
       return TMPModes::mpPlaying;
-    case TMediaDevice::Mode::Paused:
+    case TMediaBackend::Mode::Paused:
       return TMPModes::mpPaused;
-    case TMediaDevice::Mode::NotReady:
+    case TMediaBackend::Mode::NotReady:
       break;
   }
   return TMPModes::mpNotReady;

@@ -7,7 +7,7 @@
 #include "TAudioOutput.h"
 #include "TComponent.h"
 
-class TMediaDevice;
+class TMediaBackend;
 
 enum class TMPModes { mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaused, mpOpen };
 
@@ -52,7 +52,7 @@ class TMediaPlayer : public TComponent {
   void CheckOpen() const;
   void Keep(int result) { error_ = result; }
 
-  std::unique_ptr<TMediaDevice> device_;
+  std::unique_ptr<TMediaBackend> device_;
   TAudioOutputFactory outputFactory_;
   bool factoryChanged_ = false;
   std::string fileName_;

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "TMediaBackend.h"
+#include "TMediaDevice.h"
+
+// TMediaDevice behind the media player's interface: what the media module hands out.
+class TLoadedMediaDevice : public TMediaBackend {
+ public:
+  explicit TLoadedMediaDevice(TAudioOutputFactory outputs) : device_(std::move(outputs)) {}
+
+  int Open(const std::string& path) override { return device_.Open(path); }
+  int Close() override { return device_.Close(); }
+  int Play() override { return device_.Play(); }
+  int Pause() override { return device_.Pause(); }
+  int Resume() override { return device_.Resume(); }
+  int Stop() override { return device_.Stop(); }
+  int SeekToStart() override { return device_.SeekToStart(); }
+  int Seek(std::int32_t ms) override { return device_.Seek(ms); }
+  bool IsOpen() const override { return device_.IsOpen(); }
+  std::int32_t Length() override { return device_.Length(); }
+  std::int32_t Position() override { return device_.Position(); }
+  Mode CurrentMode() override;
+  int LastError() const override { return device_.LastError(); }
+  std::string ErrorText() const override { return device_.ErrorText(); }
+
+  static std::unique_ptr<TMediaBackend> Create(TAudioOutputFactory outputs);
+
+ private:
+  TMediaDevice device_;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "TAudioOutput.h"
+
+// The device layer as the media player sees it. The device itself (FFmpeg, SDL) lives in a
+// module that the program loads only when it is first needed (TMediaModule); this is the
+// whole of what crosses into it. The commands are those of TMediaDevice.
+class TMediaBackend {
+ public:
+  enum class Mode { NotReady, Stopped, Playing, Paused };
+
+  virtual ~TMediaBackend() = default;
+  virtual int Open(const std::string& path) = 0;
+  virtual int Close() = 0;
+  virtual int Play() = 0;
+  virtual int Pause() = 0;
+  virtual int Resume() = 0;
+  virtual int Stop() = 0;
+  virtual int SeekToStart() = 0;
+  virtual int Seek(std::int32_t ms) = 0;
+  virtual bool IsOpen() const = 0;
+  virtual std::int32_t Length() = 0;
+  virtual std::int32_t Position() = 0;
+  virtual Mode CurrentMode() = 0;
+  virtual int LastError() const = 0;
+  virtual std::string ErrorText() const = 0;
+};
+
+// Makes a device that plays through outputs from the given factory (SDL's when empty).
+using TMediaBackendFactory =
+    std::function<std::unique_ptr<TMediaBackend>(TAudioOutputFactory outputs)>;
