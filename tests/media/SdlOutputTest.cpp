@@ -48,7 +48,12 @@ TEST_F(SdlOutput, DummyPlaysToTheEndAndHoldsStillWhilePaused) {
   TMediaDevice device;
   ASSERT_EQ(device.Open(wav_), 0) << device.ErrorText();
   ASSERT_EQ(device.Play(), 0);
-  std::this_thread::sleep_for(150ms);
+  // The position is what has been heard: wait (generously, the machine may be busy) until
+  // some of the sound has been.
+  for (auto until = std::chrono::steady_clock::now() + 20s;
+       device.Position() < 100 && std::chrono::steady_clock::now() < until;) {
+    std::this_thread::sleep_for(10ms);
+  }
   device.Pause();
   const std::int32_t paused = device.Position();
   EXPECT_GT(paused, 0);
