@@ -7,7 +7,7 @@
 void RunProgram(TApplication& application, TShowState state) {
   InstallWindowFonts();
   RegisterUnit1Classes();
-  application.SetIcon(QIcon(QStringLiteral(":/resources/MAINICON.ico")));
+  application.SetIcon(QIcon(QStringLiteral(":/resources/pictures/MAINICON.ico")));
   Guarded([&] {
     application.CreateForm(Form1);
     application.Run(state);

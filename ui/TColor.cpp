@@ -19,23 +19,30 @@ std::optional<TColor> ColorFromName(std::string_view name) {
   return std::nullopt;
 }
 
+namespace {
+
+// The system colours the window uses, by number, and the desktop palette's role for each.
+struct SystemRole {
+  TColor number;
+  QPalette::ColorRole role;
+};
+constexpr SystemRole kSystemRoles[] = {
+    {5, QPalette::Base},     // window background
+    {8, QPalette::Text},     // window text
+    {15, QPalette::Button},  // button face
+    {16, QPalette::Dark},    // button shadow
+    {20, QPalette::Light},   // button highlight
+};
+
+}  // namespace
+
 QColor ColorToQColor(TColor color) {
   if (color < 0x80000000u) {
     return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
   }
   const QPalette palette = QApplication::palette();
-  switch (color & 0xFF) {
-    case 5:
-      return palette.color(QPalette::Base);
-    case 8:
-      return palette.color(QPalette::Text);
-    case 15:
-      return palette.color(QPalette::Button);
-    case 16:
-      return palette.color(QPalette::Dark);
-    case 20:
-      return palette.color(QPalette::Light);
-    default:
-      return palette.color(QPalette::WindowText);
+  for (const SystemRole& r : kSystemRoles) {
+    if (r.number == (color & 0x7FFFFFFFu)) return palette.color(QPalette::Active, r.role);
   }
+  return palette.color(QPalette::Active, QPalette::WindowText);
 }

@@ -84,3 +84,8 @@ void TControlWidget::leaveEvent(QEvent*) {
   if (control_ == nullptr) return;
   Guarded([&] { control_->WidgetMouseLeave(); });
 }
+
+void TControlWidget::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange) update();
+  QWidget::changeEvent(event);
+}

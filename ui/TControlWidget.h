@@ -21,6 +21,8 @@ class TControlWidget : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  // System colours follow the desktop palette: repaint when it changes.
+  void changeEvent(QEvent* event) override;
 
  private:
   TWinControl* control_;

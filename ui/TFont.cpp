@@ -24,6 +24,8 @@ void TFont::Substitute(const std::string& face, const std::string& family, int w
 
 QFont TFont::ToQFont() const {
   QFont font(QString::fromStdString(name));
+  // Crisp pixel text, as the window was designed for.
+  font.setStyleStrategy(QFont::NoAntialias);
   font.setWeight(bold ? QFont::Bold : QFont::Normal);
   if (auto it = Replacements().find(name); it != Replacements().end()) {
     font.setFamily(QString::fromStdString(it->second.family));

@@ -13,8 +13,15 @@ class TImage : public TGraphicControl {
   bool SetProperty(const std::string& name, const TPropValue& value) override;
   void Paint(QPainter& painter) override;
 
+  // The picture scaled to width x height by nearest pixel, as a stretched image shows it.
+  static QImage StretchNearest(const QImage& image, int width, int height);
+
+ protected:
+  void BoundsChanged() override;
+
  private:
   TPicture picture_;
   bool stretch_ = false;
   bool center_ = false;
+  QImage scaled_;  // the stretched picture, made when first painted
 };

@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include "TStyle.h"
+
 #include "TProperty.h"
 
 TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {}
@@ -35,9 +37,6 @@ void TLabel::AdjustSize() {
 
 void TLabel::Paint(QPainter& painter) {
   if (!Transparent()) painter.fillRect(QRect(0, 0, Width(), Height()), ColorToQColor(Color()));
-  painter.setFont(Font().ToQFont());
-  painter.setPen(ColorToQColor(Font().color));
-  painter.drawText(QRect(0, 0, Width(), Height()),
-                   Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic,
+  TStyle::DrawText(painter, QPoint(0, 0), Font().ToQFont(), ColorToQColor(Font().color),
                    QString::fromStdString(Caption()));
 }

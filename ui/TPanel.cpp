@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-#include "TBevel.h"
 #include "TProperty.h"
+#include "TStyle.h"
 
 TPanel::TPanel(TComponent* owner) : TWinControl(owner) {}
 
@@ -42,19 +42,12 @@ void TPanel::Align() {
 }
 
 void TPanel::PaintBackground(QPainter& painter) {
-  const QColor light = ColorToQColor(clBtnHighlight);
-  const QColor dark = ColorToQColor(clBtnShadow);
   QRect r(0, 0, Width(), Height());
   for (Bevel bevel : {outer_, inner_}) {
     if (bevel == Bevel::None) continue;
-    for (int i = 0; i < bevelWidth_; ++i) {
-      if (bevel == Bevel::Raised) {
-        DrawEdge(painter, r, light, dark);
-      } else {
-        DrawEdge(painter, r, dark, light);
-      }
-      r.adjust(1, 1, -1, -1);
-    }
+    r = TStyle::DrawBevel(painter, r,
+                          bevel == Bevel::Raised ? TStyle::Edge::Raised : TStyle::Edge::Sunken,
+                          bevelWidth_);
   }
   painter.fillRect(r, ColorToQColor(Color()));
 }

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleOptionProgressBar>
+#include <QWidget>
 #include <algorithm>
 
-#include "TBevel.h"
 #include "TProperty.h"
 
 TProgressBar::TProgressBar(TComponent* owner) : TWinControl(owner) {}
@@ -31,12 +33,6 @@ void TProgressBar::SetPosition(std::int32_t value) {
   Invalidate();
 }
 
-int TProgressBar::FilledWidth(int width) const {
-  const std::int64_t range = std::int64_t(max_) - min_;
-  if (range <= 0 || width <= 0) return 0;
-  return int((std::int64_t(position_) - min_) * width / range);
-}
-
 bool TProgressBar::SetProperty(const std::string& name, const TPropValue& value) {
   using C = TProgressBar;
   static const TProperty<C> kProperties[] = {
@@ -57,11 +53,18 @@ bool TProgressBar::SetProperty(const std::string& name, const TPropValue& value)
 }
 
 void TProgressBar::PaintBackground(QPainter& painter) {
-  const QPalette palette = QApplication::palette();
-  QRect r(0, 0, Width(), Height());
-  painter.fillRect(r, palette.color(QPalette::Button));
-  DrawEdge(painter, r, ColorToQColor(clBtnShadow), ColorToQColor(clBtnHighlight));
-  r.adjust(1, 1, -1, -1);
-  r.setWidth(FilledWidth(r.width()));
-  painter.fillRect(r, palette.color(QPalette::Highlight));
+  // The desktop style's own bar, one continuous band, no text.
+  QStyleOptionProgressBar option;
+  option.initFrom(Widget());
+  option.rect = QRect(0, 0, Width(), Height());
+  option.palette = QApplication::palette();
+  option.state |= QStyle::State_Horizontal;
+  option.textVisible = false;
+  // An empty range would ask the style for its animated busy look.
+  const bool empty = max_ <= min_;
+  option.minimum = empty ? 0 : min_;
+  option.maximum = empty ? 1 : max_;
+  option.progress = empty ? 0 : position_;
+  painter.fillRect(option.rect, option.palette.color(QPalette::Window));
+  QApplication::style()->drawControl(QStyle::CE_ProgressBar, &option, &painter, Widget());
 }

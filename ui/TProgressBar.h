@@ -18,8 +18,6 @@ class TProgressBar : public TWinControl {
   void SetMax(std::int32_t value);
   // Clamped to the range, as the bar shows no position outside it.
   void SetPosition(std::int32_t value);
-  // The filled width for a bar of the given inner width.
-  int FilledWidth(int width) const;
 
   bool SetProperty(const std::string& name, const TPropValue& value) override;
 

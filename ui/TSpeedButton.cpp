@@ -3,8 +3,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "TBevel.h"
 #include "TProperty.h"
+#include "TStyle.h"
 
 namespace {
 
@@ -104,10 +104,8 @@ void TSpeedButton::MouseLeave() {
 void TSpeedButton::Paint(QPainter& painter) {
   const State state = DrawState();
   const QRect all(0, 0, Width(), Height());
-  const QColor light = ColorToQColor(clBtnHighlight);
-  const QColor dark = ColorToQColor(clBtnShadow);
-  if (state == State::Pressed) DrawEdge(painter, all, dark, light);
-  if (state == State::Hover) DrawEdge(painter, all, light, dark);
+  if (state == State::Pressed) TStyle::DrawEdge(painter, all, TStyle::Edge::Sunken);
+  if (state == State::Hover) TStyle::DrawEdge(painter, all, TStyle::Edge::Raised);
 
   // Glyph and caption are centred together inside the edge, each centred vertically.
   const QRect inner = all.adjusted(1, 1, -1, -1);
@@ -133,48 +131,20 @@ void TSpeedButton::Paint(QPainter& painter) {
     textX = x;
     glyphX = x + textWidth + gap;
   }
+  const bool disabled = state == State::Disabled;
   if (glyphWidth > 0) {
-    const int frame = state == State::Disabled && numGlyphs_ > 1 ? 1 : 0;
+    const int frame = disabled && numGlyphs_ > 1 ? 1 : 0;
     const int glyphY = inner.top() + (inner.height() - glyphHeight + 1) / 2;
-    painter.drawImage(QPoint(glyphX + shift, glyphY + shift), GlyphFrame(frame));
+    painter.drawImage(QPoint(glyphX + shift, glyphY + shift),
+                      TStyle::GlyphFrame(glyph_, numGlyphs_, frame, frame > 0));
   }
   if (textWidth > 0) {
-    painter.setFont(font);
-    const int textHeight = metrics.height();
-    const int textY = inner.top() + (inner.height() - textHeight + 1) / 2;
-    const QRect textRect(textX + shift, textY + shift, textWidth, textHeight);
-    if (state == State::Disabled) {
-      painter.setPen(light);
-      painter.drawText(textRect.translated(1, 1), Qt::AlignLeft | Qt::AlignTop, caption);
-      painter.setPen(dark);
+    const int textY = inner.top() + (inner.height() - metrics.height() + 1) / 2;
+    const QPoint origin(textX + shift, textY + shift);
+    if (disabled) {
+      TStyle::DrawEngravedText(painter, origin, font, caption);
     } else {
-      painter.setPen(ColorToQColor(Font().color));
-    }
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop, caption);
-  }
-}
-
-QImage TSpeedButton::GlyphFrame(int frame) const {
-  const int w = glyph_.width() / numGlyphs_;
-  QImage image =
-      glyph_.copy(frame * w, 0, w, glyph_.height()).convertToFormat(QImage::Format_ARGB32);
-  // The strip's bottom-left pixel names its transparent colour.
-  const QRgb transparent = glyph_.pixel(0, glyph_.height() - 1) | 0xFF000000u;
-  const bool disabledFrame = frame > 0;
-  const QRgb light = ColorToQColor(clBtnHighlight).rgb();
-  const QRgb dark = ColorToQColor(clBtnShadow).rgb();
-  for (int y = 0; y < image.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      const QRgb p = line[x] | 0xFF000000u;
-      if (p == transparent) {
-        line[x] = 0;
-      } else if (disabledFrame && p == 0xFFFFFFFFu) {
-        line[x] = light;
-      } else if (disabledFrame && p == 0xFF808080u) {
-        line[x] = dark;
-      }
+      TStyle::DrawText(painter, origin, font, ColorToQColor(Font().color), caption);
     }
   }
-  return image;
 }

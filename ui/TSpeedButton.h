@@ -34,10 +34,6 @@ class TSpeedButton : public TGraphicControl {
   void EnabledChanged() override;
 
  private:
-  // One frame of the glyph strip, its transparent colour cleared; a disabled frame shows
-  // white and grey in the desktop's highlight and shadow colours.
-  QImage GlyphFrame(int frame) const;
-
   QImage glyph_;
   int numGlyphs_ = 1;
   Layout layout_ = Layout::GlyphLeft;

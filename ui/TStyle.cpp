@@ -1,0 +1,63 @@
+#include "TStyle.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include "TColor.h"
+
+void TStyle::DrawEdge(QPainter& painter, const QRect& r, Edge edge) {
+  if (r.width() <= 0 || r.height() <= 0) return;
+  const QColor light = ColorToQColor(clBtnHighlight);
+  const QColor dark = ColorToQColor(clBtnShadow);
+  const QColor& topLeft = edge == Edge::Raised ? light : dark;
+  const QColor& bottomRight = edge == Edge::Raised ? dark : light;
+  painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), topLeft);
+  painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), topLeft);
+  painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), bottomRight);
+  painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), bottomRight);
+}
+
+QRect TStyle::DrawBevel(QPainter& painter, const QRect& rect, Edge edge, int width) {
+  QRect r = rect;
+  for (int i = 0; i < width; ++i) {
+    DrawEdge(painter, r, edge);
+    r.adjust(1, 1, -1, -1);
+  }
+  return r;
+}
+
+QImage TStyle::GlyphFrame(const QImage& strip, int frames, int frame, bool disabled) {
+  const int w = strip.width() / frames;
+  QImage image = strip.copy(frame * w, 0, w, strip.height()).convertToFormat(QImage::Format_ARGB32);
+  const QRgb transparent = strip.pixel(0, strip.height() - 1) | 0xFF000000u;
+  const QRgb light = ColorToQColor(clBtnHighlight).rgb();
+  const QRgb dark = ColorToQColor(clBtnShadow).rgb();
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = line[x] | 0xFF000000u;
+      if (p == transparent) {
+        line[x] = 0;
+      } else if (disabled && p == 0xFFFFFFFFu) {
+        line[x] = light;
+      } else if (disabled && p == 0xFF808080u) {
+        line[x] = dark;
+      }
+    }
+  }
+  return image;
+}
+
+void TStyle::DrawText(QPainter& painter, const QPoint& origin, const QFont& font,
+                      const QColor& color, const QString& text) {
+  painter.setFont(font);
+  painter.setPen(color);
+  const QFontMetrics metrics(font);
+  painter.drawText(origin + QPoint(0, metrics.ascent()), text);
+}
+
+void TStyle::DrawEngravedText(QPainter& painter, const QPoint& origin, const QFont& font,
+                              const QString& text) {
+  DrawText(painter, origin + QPoint(1, 1), font, ColorToQColor(clBtnHighlight), text);
+  DrawText(painter, origin, font, ColorToQColor(clBtnShadow), text);
+}
