@@ -7,6 +7,9 @@ int main(int, char** argv) {
   // Qt sees the program's own path and nothing else: the player reads no command line.
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
+  // The window scales itself by its own rule on a desktop of another resolution, pictures
+  // staying one to one; Qt's scaling of whole windows would scale them twice.
+  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   QApplication qt(qtArgc, qtArgv);
   {
     TApplication application;

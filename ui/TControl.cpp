@@ -1,5 +1,7 @@
 #include "TControl.h"
 
+#include <cmath>
+
 #include "TProperty.h"
 #include "TWinControl.h"
 
@@ -151,4 +153,22 @@ void TControl::Click() {
 
 void TControl::Invalidate() {
   if (parent_ != nullptr && visible_) parent_->InvalidateRect(rect_);
+}
+
+namespace {
+
+int MulDiv(int value, int m, int d) {
+  return int(std::lround(double(value) * m / d));
+}
+
+}  // namespace
+
+void TControl::ScaleBy(int m, int d) {
+  const int left = MulDiv(Left(), m, d), top = MulDiv(Top(), m, d);
+  SetBounds(left, top, MulDiv(Left() + Width(), m, d) - left, MulDiv(Top() + Height(), m, d) - top);
+  if (!parentFont_) {
+    font_.height = MulDiv(font_.height, m, d);
+    FontChanged();
+    Invalidate();
+  }
 }

@@ -65,6 +65,9 @@ class TControl : public TComponent {
   virtual void MouseLeave() {}
   virtual void Click();
 
+  // Multiplies the control's edges and, when it has its own, its font's height by m / d.
+  virtual void ScaleBy(int m, int d);
+
   // Repaints the control soon.
   virtual void Invalidate();
 

@@ -1,6 +1,10 @@
 #include "TForm.h"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
+#include <cmath>
 
 #include "TApplication.h"
 #include "TFormWidget.h"
@@ -67,8 +71,8 @@ bool TForm::SetProperty(const std::string& name, const TPropValue& value) {
       {"BorderStyle", kIgnored},
       {"BorderIcons", kIgnored},
       {"Position", kIgnored},
-      {"PixelsPerInch", kIgnored},
-      {"TextHeight", kIgnored},
+      {"PixelsPerInch", [](C& c, int v) { c.designPixelsPerInch_ = v; }},
+      {"TextHeight", [](C& c, int v) { c.designTextHeight_ = v; }},
       // A form is shown by the application, never by its description.
       {"Visible", kIgnored},
   };
@@ -81,4 +85,44 @@ TNotifyEvent TForm::FindNotifyHandler(const std::string&) {
 
 TMouseEvent TForm::FindMouseHandler(const std::string&) {
   return {};
+}
+
+int TForm::screenPixelsPerInch_ = 0;
+
+void TForm::SetScreenPixelsPerInch(int pixelsPerInch) {
+  screenPixelsPerInch_ = pixelsPerInch;
+}
+
+int TForm::ScreenPixelsPerInch() {
+  if (screenPixelsPerInch_ > 0) return screenPixelsPerInch_;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? int(std::lround(screen->logicalDotsPerInchY())) : 96;
+}
+
+int TForm::MeasuredTextHeight(int pixelsPerInch) const {
+  // The cell height of the form's font at this resolution.
+  TFont font = Font();
+  auto cell = [&](int ppi) {
+    TFont f = font;
+    f.height = int(std::lround(double(font.height) * ppi / 96.0));
+    return QFontMetrics(f.ToQFont()).height();
+  };
+  const int measured = cell(pixelsPerInch);
+  // A face of one fixed size (a bitmap face) measures the same everywhere; count the
+  // resolution in as a scalable face would.
+  if (pixelsPerInch != designPixelsPerInch_ && measured == cell(designPixelsPerInch_)) {
+    return int(std::lround(double(designTextHeight_) * pixelsPerInch / designPixelsPerInch_));
+  }
+  return measured;
+}
+
+void TForm::Loaded() {
+  TWinControl::Loaded();
+  if (designPixelsPerInch_ <= 0 || designTextHeight_ <= 0) return;
+  const int measured = MeasuredTextHeight(ScreenPixelsPerInch());
+  if (measured == designTextHeight_) return;
+  // The window keeps its designed place; only its size and contents scale.
+  const QPoint place(Left(), Top());
+  ScaleBy(measured, designTextHeight_);
+  SetBounds(place.x(), place.y(), Width(), Height());
 }

@@ -20,6 +20,14 @@ class TForm : public TWinControl {
   bool IsMainForm() const;
 
   bool SetProperty(const std::string& name, const TPropValue& value) override;
+  // Once the description is read: on a desktop whose text height differs from the one the
+  // window was laid out with, every control, the client size and the controls' own fonts
+  // are scaled by the ratio of the two.
+  void Loaded() override;
+
+  // The screen's pixels per inch; tests fix it (0 asks the screen again).
+  static int ScreenPixelsPerInch();
+  static void SetScreenPixelsPerInch(int pixelsPerInch);
 
   // The handlers a window description may name; empty when there is none of that name.
   virtual TNotifyEvent FindNotifyHandler(const std::string& name);
@@ -28,4 +36,11 @@ class TForm : public TWinControl {
  protected:
   void VisibleChanged() override;
   void BoundsChanged() override;
+
+ private:
+  int MeasuredTextHeight(int pixelsPerInch) const;
+
+  int designPixelsPerInch_ = 0;
+  int designTextHeight_ = 0;
+  static int screenPixelsPerInch_;
 };

@@ -60,6 +60,11 @@ void TWinControl::ReleaseCapture() {
   widget_->releaseMouse();
 }
 
+void TWinControl::ScaleBy(int m, int d) {
+  TControl::ScaleBy(m, d);
+  for (TControl* child : std::vector<TControl*>(controls_)) child->ScaleBy(m, d);
+}
+
 void TWinControl::Invalidate() {
   widget_->update();
 }

@@ -29,6 +29,7 @@ class TWinControl : public TControl {
   // Ends the mouse capture, as a press handed over to the window manager does.
   void ReleaseCapture();
 
+  void ScaleBy(int m, int d) override;
   void Invalidate() override;
   void InvalidateRect(const QRect& rect);
 
