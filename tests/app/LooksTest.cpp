@@ -152,13 +152,17 @@ TEST_F(Looks, EveryTransportButtonInEveryLook) {
       for (int x = r.left(); x <= r.right(); ++x) {
         // The light lines stop one short of the far corners, which belong to the dark ones.
         const QRgb top = x < r.right() ? topLeft : bottomRight;
-        if (owned(x, r.top())) EXPECT_EQ(At(shot, x, r.top()), top | 0xFF000000u) << x;
+        if (owned(x, r.top())) {
+          EXPECT_EQ(At(shot, x, r.top()), top | 0xFF000000u) << x;
+        }
         if (owned(x, r.bottom())) {
           EXPECT_EQ(At(shot, x, r.bottom()), bottomRight | 0xFF000000u) << x;
         }
       }
       for (int y = r.top() + 1; y < r.bottom(); ++y) {
-        if (owned(r.left(), y)) EXPECT_EQ(At(shot, r.left(), y), topLeft | 0xFF000000u) << y;
+        if (owned(r.left(), y)) {
+          EXPECT_EQ(At(shot, r.left(), y), topLeft | 0xFF000000u) << y;
+        }
         if (owned(r.right(), y)) {
           EXPECT_EQ(At(shot, r.right(), y), bottomRight | 0xFF000000u) << y;
         }

@@ -1,0 +1,116 @@
+// What a visible skin costs: the processor time of a second of playback of the real window
+// (real decoding, SDL's dummy output, the once-a-second tick) and the time from building the
+// window to its first paint, each with no skin and with a skin shown, side by side. Prints
+// figures only. Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Fixtures.h"
+#include "Fonts.h"
+#include "TApplication.h"
+#include "TImage.h"
+#include "TOpenDialog.h"
+#include "TSpeedButton.h"
+#include "Unit1.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Builds the window, shows the skin if asked, shows the window and paints it once.
+double StartToWindowMs(bool skin) {
+  double ms = 0;
+  {
+    const auto start = Clock::now();
+    TApplication app;
+    app.CreateForm(Form1);
+    if (skin) Form1->Image1->SetVisible(true);
+    Form1->Show();
+    Form1->Widget()->repaint();
+    ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  }
+  Form1 = nullptr;
+  return ms;
+}
+
+// Processor time per second of playback: the file opened and played through the window's
+// own handlers, the event loop running for `seconds`.
+double PlaybackCpuPerSecond(const std::string& file, bool skin, int seconds) {
+  struct Reset {
+    ~Reset() { Form1 = nullptr; }
+  } reset;
+  TApplication app;
+  app.CreateForm(Form1);
+  if (skin) Form1->Image1->SetVisible(true);
+  Form1->Show();
+  Form1->OpenDialog1->SetExecuteFunction([&](TOpenDialog& dialog) {
+    dialog.SetFileName(file);
+    return true;
+  });
+  Form1->OpenButtonClick(Form1->OpenButton);
+  Form1->PlayButtonClick(Form1->PlayButton);
+  QCoreApplication::processEvents();
+  const double before = CpuSeconds();
+  // exit(), not quit(): quit() first asks every window to close, which the form answers itself.
+  QTimer::singleShot(seconds * 1000, [] { QCoreApplication::exit(0); });
+  QCoreApplication::exec();
+  return (CpuSeconds() - before) / seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  int qtArgc = 1;
+  QApplication qt(qtArgc, argv);
+  const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  InstallWindowFonts();
+  RegisterUnit1Classes();
+
+  std::vector<double> startNone, startSkin;
+  StartToWindowMs(false);  // fonts and pictures loaded once before measuring
+  for (int i = 0; i < 15; ++i) {
+    startNone.push_back(StartToWindowMs(false));
+    startSkin.push_back(StartToWindowMs(true));
+  }
+  const double none = Median(startNone), skin = Median(startSkin);
+  std::printf("start to painted window, median of 15: no skin %.2f ms, skin %.2f ms (%+.1f %%)\n",
+              none, skin, (skin / none - 1) * 100);
+
+  const std::string dir = fixtures::MakeTempDir();
+  const std::string file = fixtures::WriteSound(
+      dir, "long.mp3", {fixtures::Kind::Mp3Cbr, 44100, 2, fixtures::FramesFor(44100, 60000)});
+  double cpuNone = 0, cpuSkin = 0;
+  for (int round = 0; round < 2; ++round) {
+    cpuNone += PlaybackCpuPerSecond(file, false, seconds) / 2;
+    cpuSkin += PlaybackCpuPerSecond(file, true, seconds) / 2;
+  }
+  std::printf(
+      "CPU per second of playback (MP3, %d s x 2 each): no skin %.2f ms, skin %.2f ms (%+.1f %%)\n",
+      seconds, cpuNone * 1000, cpuSkin * 1000, (cpuSkin / cpuNone - 1) * 100);
+  fixtures::RemoveTree(dir);
+  Form1 = nullptr;
+  return 0;
+}
