@@ -23,6 +23,12 @@ count() {
   convert "$WORK/$1.png" -crop "$4x$5+$2+$3" +repage -depth 8 txt:- | grep -ci "#$6" || true
 }
 
+# The application icon offers the window manager all three of its sizes.
+icons=$(xprop -id "$MAIN" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | sort -u | tr '\n' ' ')
+for size in 16 32 48; do
+  echo "$icons" | grep -q "($size x $size)" || fail "no $size x $size window icon: $icons"
+done
+
 shot start
 expect start 100 10 0066CC "caption bar fill between title and menu"
 expect start 376 10 0066CC "caption bar fill between minimize and close"
