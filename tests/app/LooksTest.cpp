@@ -468,21 +468,30 @@ TEST_F(Looks, SystemColoursFollowThePalette) {
 TEST_F(Looks, ATickRepaintsOnlyWhatChanges) {
   OpenThroughButton(Wav("tick.wav", 5000));
   Form1->PlayButtonClick(Form1->PlayButton);
-  QCoreApplication::processEvents();
   struct Counter : QObject {
-    std::vector<QRegion> regions;
+    int paints = 0;
     bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::Paint) regions.push_back(static_cast<QPaintEvent*>(e)->region());
+      paints += e->type() == QEvent::Paint;
       return false;
     }
-  } formPaints;
-  Form1->Widget()->installEventFilter(&formPaints);
-  Ms(1500);
-  Form1->Timer1Timer(Form1->Timer1);
-  QCoreApplication::processEvents();
-  Form1->Widget()->removeEventFilter(&formPaints);
-  EXPECT_EQ(Form1->PositionText->Caption(), "1");
-  EXPECT_TRUE(formPaints.regions.empty()) << "the form itself repainted";
+  };
+  // With no skin and with a skin showing beneath.
+  for (bool skin : {false, true}) {
+    SCOPED_TRACE(skin ? "skin" : "no skin");
+    Form1->Image1->SetVisible(skin);
+    QCoreApplication::processEvents();
+    Counter form, position;
+    Form1->Widget()->installEventFilter(&form);
+    Form1->PositionText->Widget()->installEventFilter(&position);
+    Ms(1100);
+    Form1->Timer1Timer(Form1->Timer1);
+    QCoreApplication::processEvents();
+    Form1->Widget()->removeEventFilter(&form);
+    Form1->PositionText->Widget()->removeEventFilter(&position);
+    EXPECT_EQ(form.paints, 0) << "the form itself repainted";
+    EXPECT_GT(position.paints, 0) << "the position box did not repaint";
+  }
+  EXPECT_EQ(Form1->PositionText->Caption(), "2");
 }
 
 // Bad picture files: the window is not built, the failure names the file and the fault.
