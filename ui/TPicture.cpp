@@ -91,7 +91,7 @@ TPicture TPicture::Load(const std::string& path) {
   QFile file(name);
   if (!file.open(QIODevice::ReadOnly)) throw Exception("picture " + path + " is missing");
   const QByteArray bytes = file.readAll();
-  // Qt's readers accept short or mislabelled files quietly, so the bytes are checked first.
+  // The bytes are checked first, so that a failure says what is wrong with the file.
   const std::string fault = icon ? IconFault(bytes) : BitmapFault(bytes);
   if (!fault.empty()) throw Exception("picture " + path + " " + fault);
   QImage image = QImage::fromData(bytes, icon ? "ICO" : "BMP");
