@@ -299,6 +299,10 @@ std::string TAudioDecoder::Open(const std::string& path) {
   seekFromStart_ = id == AV_CODEC_ID_WMAV1 || id == AV_CODEC_ID_WMAV2;
   byteSeek_ = std::strcmp(format_->iformat->name, "mp3") == 0 ||
               std::strcmp(format_->iformat->name, "wav") == 0;
+  // Measuring reads the whole file: a long file may take longer than the header did, so
+  // this part's budget grows with the size (a second more per 16 MB); it still ends.
+  deadline_ = std::max(deadline_, std::chrono::steady_clock::now() + kOpenBudget +
+                                      std::chrono::milliseconds(info.st_size >> 14));
   const bool measured = measure_ == Measure::Header    ? MeasureByHeader()
                         : measure_ == Measure::Packets ? MeasureByPackets()
                                                        : MeasureByDecoding();

@@ -43,7 +43,8 @@ class TAudioDecoder {
     TooSlow,        // reading it took longer than the open's budget
   };
 
-  // How long an open may take, header reads and length measurement included.
+  // How long reading a file's header may take; measuring its length may take as long
+  // again, and a second more per 16 MB of file.
   static constexpr std::chrono::milliseconds kOpenBudget{2000};
 
   TAudioDecoder();
