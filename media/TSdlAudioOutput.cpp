@@ -56,6 +56,10 @@ void TSdlAudioOutput::Close() {
 std::string TSdlAudioOutput::OpenDevice(bool start) {
   if (device_ != 0) return {};
   QuietAlsa();
+  // SDL's audio brings its event part, which would otherwise take SIGINT and SIGTERM for
+  // itself while sound plays and turn them into events nobody reads: the player could not be
+  // ended that way.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     return "No audio output is available on this system (" + SdlError() + ")";
   }

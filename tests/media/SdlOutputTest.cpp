@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,6 +87,22 @@ TEST_F(SdlOutput, DummyPullThatThrowsStopsTheSoundOnly) {
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(calls, 1) << "a failed pull stops the calls";
   output.Close();
+}
+
+// A player whose sound is playing must still end on SIGTERM (logout, kill): SDL's audio may
+// not take the signal for itself.
+TEST_F(SdlOutput, DummyLeavesSigtermToTheProgram) {
+  struct sigaction defaults {};
+  defaults.sa_handler = SIG_DFL;
+  for (int signal : {SIGTERM, SIGINT}) ASSERT_EQ(::sigaction(signal, &defaults, nullptr), 0);
+  TMediaDevice device;
+  ASSERT_EQ(device.Open(wav_), 0) << device.ErrorText();
+  ASSERT_EQ(device.Play(), 0);
+  for (int signal : {SIGTERM, SIGINT}) {
+    struct sigaction now {};
+    ASSERT_EQ(::sigaction(signal, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_DFL) << "signal " << signal << " was taken while playing";
+  }
 }
 
 // The disk driver starts its file afresh each time the device opens, and the device opens
