@@ -11,6 +11,8 @@ int main(int, char** argv) {
   // staying one to one; Qt's scaling of whole windows would scale them twice.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   QApplication qt(qtArgc, qtArgv);
+  // Lets the desktop match the running window with its menu entry and icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral(BROOKWAVE_APP_ID));
   {
     TApplication application;
     RunProgram(application);

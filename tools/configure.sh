@@ -28,6 +28,12 @@ configure_fuzz() {
     -DBROOKWAVE_TESTS=OFF -DBROOKWAVE_BENCH=OFF -DBROOKWAVE_SANITIZE=OFF -DBROOKWAVE_FUZZ=ON
 }
 
+# A release build for the Debian package: the player and what it installs, nothing else.
+configure_package() {
+  cmake -S "$brookwave_source" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DBROOKWAVE_TESTS=OFF -DBROOKWAVE_BENCH=OFF -DBROOKWAVE_SANITIZE=OFF
+}
+
 # ctest in build directory $1; further arguments go to ctest.
 run_tests() {
   local dir=$1
