@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `cmake --install` into a scratch prefix: the desktop entry and the metainfo validate, the
 # theme icons are PNGs of their sizes, and the installed binary opens its window titled
-# "Brookwave" with all three icon sizes and a WM_CLASS that its desktop entry names.
+# "Brookwave" with all three icon sizes and a WM_CLASS that its desktop entry names, and
+# plays an MP3 with everything it needs found where it was installed.
 . "$(dirname "$0")/../e2e/lib.sh"
 
 prefix="$WORK/prefix"
@@ -36,4 +37,10 @@ icons=$(xprop -id "$MAIN" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | sort
 for size in 16 32 48; do
   echo "$icons" | grep -q "Icon ($size x $size)" || fail "_NET_WM_ICON lacks $size x $size: $icons"
 done
+song="$WORK/song.mp3"
+"$E2E_TOOL" mp3 "$song" 3000
+open_file "$song"
+click 339 38  # Play
+wait_for 20 test "$("$E2E_TOOL" find "$WORK/out.raw" "$song" 1000 500)" -ge 1 ||
+  fail "the installed player did not play the file"
 echo "installed: ok ($icons)"
