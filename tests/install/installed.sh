@@ -41,6 +41,6 @@ song="$WORK/song.mp3"
 "$E2E_TOOL" mp3 "$song" 3000
 open_file "$song"
 click 339 38  # Play
-wait_for 20 test "$("$E2E_TOOL" find "$WORK/out.raw" "$song" 1000 500)" -ge 1 ||
-  fail "the installed player did not play the file"
+played() { [ "$("$E2E_TOOL" find "$WORK/out.raw" "$song" 1000 500)" -ge 1 ]; }
+wait_for 20 played || fail "the installed player did not play the file"
 echo "installed: ok ($icons)"
