@@ -31,7 +31,9 @@ expected=$(printf '%s\n' \
   "./usr/share/icons/hicolor/16x16/apps/$APP_ID.png" \
   "./usr/share/icons/hicolor/32x32/apps/$APP_ID.png" \
   "./usr/share/icons/hicolor/48x48/apps/$APP_ID.png" \
-  "./usr/share/metainfo/$APP_ID.metainfo.xml" | sort)
+  "./usr/share/metainfo/$APP_ID.metainfo.xml" \
+  $(ls "$BUILD_DIR"/app/libbrookwave-media.so >/dev/null 2>&1 &&
+    echo ./usr/lib/brookwave/libbrookwave-media.so) | sort)
 [ "$files" = "$expected" ] || fail "file list differs:
 $(diff <(echo "$expected") <(echo "$files"))"
 
