@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-wine fonts-roboto-unhinted fonts-comic-neue
   xvfb openbox xdotool x11-utils imagemagick ffmpeg
-  dpkg-dev desktop-file-utils appstream
+  dpkg-dev file desktop-file-utils appstream
 )
 # bench/window_bench also measures through a private PipeWire session.
 if [ "${1:-}" = "--bench" ]; then
