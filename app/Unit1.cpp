@@ -19,6 +19,40 @@ std::int32_t SkinCounter = 1;
 std::string TForm1::DescriptionPath = ":/resources/Form1.bwd";
 std::string TForm1::PictureFolder = ":/resources/pictures";
 
+// The compiler that built this program, named in the About text.
+#define BW_STRINGIFY2(x) #x
+#define BW_STRINGIFY(x) BW_STRINGIFY2(x)
+#if defined(__clang__)
+#define BW_TOOLCHAIN                                                                         \
+  "Clang " BW_STRINGIFY(__clang_major__) "." BW_STRINGIFY(__clang_minor__) "." BW_STRINGIFY( \
+      __clang_patchlevel__)
+#elif defined(__GNUC__)
+#define BW_TOOLCHAIN                                                               \
+  "GCC " BW_STRINGIFY(__GNUC__) "." BW_STRINGIFY(__GNUC_MINOR__) "." BW_STRINGIFY( \
+      __GNUC_PATCHLEVEL__)
+#else
+#define BW_TOOLCHAIN "an unknown C++ compiler"
+#endif
+
+// BROOKWAVE_CONTACT_FIRST and BROOKWAVE_CONTACT_SECOND, the two addresses both texts name,
+// are build settings (see README).
+
+std::string ToolchainPhrase() {
+  return BW_TOOLCHAIN;
+}
+
+std::string AboutText() {
+  return "This is Brookwave Version 1.2, designed with " BW_TOOLCHAIN
+         ". If you would like to see a new version come out please email " BROOKWAVE_CONTACT_FIRST
+         " or " BROOKWAVE_CONTACT_SECOND;
+}
+
+std::string HelpText() {
+  return "This program is designed as a simple MP3 player for the user who is tired of too many "
+         "features.  It is free to distribute and use. If you really like this program or want "
+         "the source code email us at " BROOKWAVE_CONTACT_FIRST " or " BROOKWAVE_CONTACT_SECOND;
+}
+
 std::string SecondsText(std::int32_t ms) {
   return std::to_string(ms / 1000);
 }
@@ -156,12 +190,70 @@ void TForm1::FFButtonClick(TObject*) {
   MediaPlayer1->Play();
 }
 
-// The caption bar, the options menu and the skins come with the window's chrome; until
-// then these answer nothing.
-void TForm1::CloseButtonClick(TObject*) {}
-void TForm1::MinimizeButtonClick(TObject*) {}
-void TForm1::CaptionPanelMouseDown(TObject*, TMouseButton, TShiftState, int, int) {}
-void TForm1::OptionsClick(TObject*) {}
-void TForm1::ChangeskinClick(TObject*) {}
-void TForm1::AboutClick(TObject*) {}
-void TForm1::HelpClick(TObject*) {}
+// The caption bar stands in for the missing window frame: a press anywhere on its bare
+// surface, with any button, moves the window until that button is released.
+void TForm1::CaptionPanelMouseDown(TObject*, TMouseButton, TShiftState, int, int) {
+  CaptionPanel->ReleaseCapture();
+  StartMove();
+}
+
+void TForm1::MinimizeButtonClick(TObject*) {
+  Application->Minimize();
+}
+
+// Closing the main form ends the program; the teardown stops the sound.
+void TForm1::CloseButtonClick(TObject*) {
+  Close();
+}
+
+// Each entry is flipped by itself: the menu is whatever the three labels show.
+void TForm1::OptionsClick(TObject*) {
+  Changeskin->SetVisible(!Changeskin->Visible());
+  About->SetVisible(!About->Visible());
+  Help->SetVisible(!Help->Visible());
+}
+
+void TForm1::AboutClick(TObject*) {
+  Application->MessageBox(AboutText(), "OK", MB_OK);
+}
+
+void TForm1::HelpClick(TObject*) {
+  Application->MessageBox(HelpText(), "OK", MB_OK);
+}
+
+// One step of the skin cycle per click: five pictures, then the plain window.
+void TForm1::ChangeskinClick(TObject*) {
+  const std::int32_t step = SkinCounter;
+  SkinCounter = step + 1;
+  switch (step) {
+    case 1:
+      Image1->SetVisible(true);
+      break;
+    case 2:
+      Image1->SetVisible(false);
+      Image2->SetVisible(true);
+      break;
+    case 3:
+      Image2->SetVisible(false);
+      Image4->SetVisible(true);
+      break;
+    case 4:
+      Image4->SetVisible(false);
+      Image5->SetVisible(true);
+      break;
+    case 5:
+      Image5->SetVisible(false);
+      Image6->SetVisible(true);
+      break;
+    case 6:
+      Image1->SetVisible(false);
+      Image2->SetVisible(false);
+      Image4->SetVisible(false);
+      Image5->SetVisible(false);
+      Image6->SetVisible(false);
+      SkinCounter = 1;
+      break;
+    default:
+      break;
+  }
+}

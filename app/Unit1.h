@@ -86,6 +86,12 @@ extern TForm1* Form1;
 // The step the next click on the skin entry performs, 1 to 6.
 extern std::int32_t SkinCounter;
 
+// The texts of the About and Help boxes, and the phrase in the About text that names the
+// compiler that built the program.
+std::string AboutText();
+std::string HelpText();
+std::string ToolchainPhrase();
+
 // Seconds as the window shows a media time: ms / 1000 toward zero, plain decimal.
 std::string SecondsText(std::int32_t ms);
 

@@ -36,6 +36,14 @@ bool Routed(Qt::MouseButton button) {
   return button == Qt::LeftButton || button == Qt::RightButton || button == Qt::MiddleButton;
 }
 
+Qt::MouseButton lastPressButton = Qt::NoButton;
+QPoint lastPressGlobal;
+
+void RecordPress(const QMouseEvent* event) {
+  lastPressButton = event->button();
+  lastPressGlobal = event->globalPosition().toPoint();
+}
+
 }  // namespace
 
 TControlWidget::TControlWidget(TWinControl* control, QWidget* parent, Qt::WindowFlags flags)
@@ -50,8 +58,17 @@ void TControlWidget::paintEvent(QPaintEvent* event) {
   Guarded([&] { control_->PaintWindow(painter, event->rect()); });
 }
 
+Qt::MouseButton TControlWidget::LastPressButton() {
+  return lastPressButton;
+}
+
+QPoint TControlWidget::LastPressGlobal() {
+  return lastPressGlobal;
+}
+
 void TControlWidget::mousePressEvent(QMouseEvent* event) {
   if (control_ == nullptr || !Routed(event->button())) return;
+  RecordPress(event);
   const QPoint p = event->position().toPoint();
   Guarded(
       [&] { control_->WidgetMousePress(ButtonOf(event->button()), ShiftOf(event), p.x(), p.y()); });
@@ -60,6 +77,7 @@ void TControlWidget::mousePressEvent(QMouseEvent* event) {
 void TControlWidget::mouseDoubleClickEvent(QMouseEvent* event) {
   // The second press of a double click is a press like any other.
   if (control_ == nullptr || !Routed(event->button())) return;
+  RecordPress(event);
   const QPoint p = event->position().toPoint();
   TShiftState shift = ShiftOf(event);
   shift.doubleClick = true;

@@ -14,6 +14,11 @@ class TControlWidget : public QWidget {
   TWinControl* Control() const { return control_; }
   void Detach() { control_ = nullptr; }
 
+  // The button and screen point of the last press that any control's window took: a move
+  // begun by a press handler starts from there.
+  static Qt::MouseButton LastPressButton();
+  static QPoint LastPressGlobal();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

@@ -4,11 +4,13 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <cmath>
 
 #include "TApplication.h"
 #include "TFormWidget.h"
 #include "TProperty.h"
+#include "TWindowMover.h"
 
 TForm::TForm(TComponent* owner) : TWinControl(owner, new TFormWidget(this)) {
   SetVisible(false);
@@ -50,6 +52,20 @@ void TForm::Close() {
   } else {
     SetVisible(false);
   }
+}
+
+void TForm::StartMove() {
+  const Qt::MouseButton button = TControlWidget::LastPressButton();
+  // The window manager's own move is the better one (it knows screen edges and snapping,
+  // and on Wayland it is the only one). On X11, Qt hands it button 1 whatever was pressed,
+  // and openbox then ends the move only on a left release: after a right or middle press
+  // the window would go on following the pointer. Those presses, and a refused move (no
+  // window manager), follow the pointer here instead.
+  const bool systemMoveEndsOnRelease =
+      button == Qt::LeftButton || QGuiApplication::platformName() != QLatin1String("xcb");
+  QWindow* window = Widget()->windowHandle();
+  if (systemMoveEndsOnRelease && window != nullptr && window->startSystemMove()) return;
+  TWindowMover::Start(Widget(), button, TControlWidget::LastPressGlobal());
 }
 
 void TForm::VisibleChanged() {
