@@ -31,20 +31,22 @@ wait_for() {
   done
 }
 
+# start_display [nowm]: nowm leaves the screen without a window manager.
 start_display() {
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
   PIDS+=($!)
   wait_for 10 test -s "$WORK/display" || fail "Xvfb did not start"
   export DISPLAY=":$(cat "$WORK/display")"
+  export XDG_RUNTIME_DIR="$WORK/runtime"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
+  [ "${1:-}" = nowm ] && return 0
   openbox >/dev/null 2>&1 &
   PIDS+=($!)
   wait_for 10 xprop -root _NET_SUPPORTING_WM_CHECK || fail "openbox did not start"
   # openbox announces itself before it has finished setting up; a window mapped in that
   # moment can stay unmapped.
   sleep 1
-  export XDG_RUNTIME_DIR="$WORK/runtime"
-  mkdir -m 700 "$XDG_RUNTIME_DIR"
-  unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 }
 
 # Starts the player with SDL's disk output, collected into $WORK/out.raw.
@@ -120,3 +122,41 @@ open_file() {
 }
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+# The main window's top-left corner on the screen, as "x y".
+window_at() {
+  xwininfo -id "$MAIN" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+    END {print x, y}'
+}
+window_is_at() { [ "$(window_at)" = "$1 $2" ]; }
+
+# Drags with mouse button $1 from window pixel ($2, $3) by ($4, $5) in two steps, then
+# releases. The window sits at (229, 119) before.
+drag() {
+  local x=$((229 + $2)) y=$((119 + $3))
+  xdotool mousemove "$x" "$y"
+  sleep 0.2
+  xdotool mousedown "$1"
+  sleep 0.3
+  xdotool mousemove $((x + $4 / 2)) $((y + $5 / 2))
+  sleep 0.3
+  xdotool mousemove $((x + $4)) $((y + $5))
+  sleep 0.3
+  xdotool mouseup "$1"
+  sleep 0.3
+}
+
+# Puts the main window back at (229, 119) and waits until it is there.
+window_home() {
+  xdotool windowmove "$MAIN" 229 119
+  wait_for 10 window_is_at 229 119 || fail "the window did not go back home: $(window_at)"
+}
+
+# Waits for the player to end; fails unless it ends with exit code 0.
+expect_exit_0() {
+  for _ in $(seq 150); do kill -0 "$PLAYER" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$PLAYER" 2>/dev/null && fail "the player did not end"
+  local code=0
+  wait "$PLAYER" || code=$?
+  [ "$code" = 0 ] || fail "exit code $code"
+}

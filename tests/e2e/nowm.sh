@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# With no window manager: the caption bar still drags the window (the player follows the
+# pointer itself), minimize neither crashes nor loses the window, close ends with exit 0.
+. "$(dirname "$0")/lib.sh"
+start_display nowm
+start_player
+wait_for 10 window_is_at 229 119 || fail "the window is at $(window_at)"
+
+for button in 1 3 2; do
+  drag "$button" 340 10 -60 40
+  wait_for 10 window_is_at 169 159 ||
+    fail "button $button: the window is at $(window_at), not moved by the pointer's travel"
+  xdotool mousemove 500 500
+  sleep 0.8
+  window_is_at 169 159 || fail "button $button: the window went on moving after the release"
+  window_home
+done
+drag 1 50 9 60 40
+sleep 0.8
+window_is_at 229 119 || fail "the title dragged the window to $(window_at)"
+
+# Minimize: without a window manager there is no taskbar to go to; the window must stay
+# reachable and working.
+click 364 11
+sleep 1
+kill -0 "$PLAYER" || fail "the player ended on minimize"
+main_window >/dev/null || fail "the window is gone after minimize"
+drag 1 340 10 -60 40
+wait_for 10 window_is_at 169 159 || fail "no drag after minimize: $(window_at)"
+window_home
+
+click 388 11  # Close
+expect_exit_0
+echo "nowm: ok"
