@@ -20,6 +20,7 @@ TWindowMover::TWindowMover(QWidget* window, Qt::MouseButton button, QPoint press
 }
 
 TWindowMover::~TWindowMover() {
+  if (qApp != nullptr) qApp->removeEventFilter(this);
   if (current == this) current = nullptr;
 }
 

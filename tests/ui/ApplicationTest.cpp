@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
@@ -85,6 +88,40 @@ TEST(FailureDisplay, AFailingHandlerKeepsItsChangesAndTheLoopGoesOn) {
   ASSERT_EQ(t.boxes.size(), 2u);
   EXPECT_EQ(t.boxes[0].text, "Broken.");
   EXPECT_EQ(form->fired, (std::vector<std::string>{"BClick", "BClick", "LClick"}));
+}
+
+// The real box: the title and text it is given, one OK button, the icon its flags ask for,
+// modal to the whole application.
+TEST(MessageBox, ShowsOneOkButtonAndTheIconItsFlagsAsk) {
+  const struct {
+    int flags;
+    QMessageBox::Icon icon;
+  } cases[] = {{MB_OK, QMessageBox::NoIcon}, {MB_OK | MB_ICONERROR, QMessageBox::Critical}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    TestApplication t;
+    t.app->SetMessageBoxFunction({});
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QStringList buttons;
+    Qt::WindowModality modality = Qt::NonModal;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      title = box->windowTitle();
+      text = box->text();
+      icon = box->icon();
+      for (QAbstractButton* b : box->buttons()) buttons << b->text();
+      modality = box->windowModality();
+      box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(t.app->MessageBox("Two  spaces <b>kept</b>", "OK", c.flags), IDOK);
+    EXPECT_EQ(title, "OK");
+    EXPECT_EQ(text, "Two  spaces <b>kept</b>");
+    EXPECT_EQ(icon, c.icon);
+    EXPECT_EQ(buttons.size(), 1);
+    EXPECT_EQ(modality, Qt::ApplicationModal);
+  }
 }
 
 TEST(Run, ReturnsWhenTheMainFormIsClosedFromTheWindowManager) {
