@@ -10,15 +10,7 @@ start_player
 
 # Drags by the bare bar: the window follows the pointer's travel and stays when the button
 # is let go, whichever button pressed.
-for button in 1 3 2; do
-  drag "$button" 340 10 -60 40
-  wait_for 10 window_is_at 169 159 ||
-    fail "button $button: the window is at $(window_at), not moved by the pointer's travel"
-  xdotool mousemove 500 500
-  sleep 0.8
-  window_is_at 169 159 || fail "button $button: the window went on moving after the release"
-  window_home
-done
+drag_with_each_button
 # The place of a hidden menu entry is bare bar too; the title is not.
 drag 1 250 10 -60 40
 wait_for 10 window_is_at 169 159 || fail "no drag from a hidden entry's place: $(window_at)"

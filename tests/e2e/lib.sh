@@ -147,6 +147,21 @@ drag() {
 }
 
 # Puts the main window back at (229, 119) and waits until it is there.
+# Drags by the bare bar with the left, right and middle buttons in turn: each time the window
+# follows the pointer's travel and stays where it is when the button is let go.
+drag_with_each_button() {
+  local button
+  for button in 1 3 2; do
+    drag "$button" 340 10 -60 40
+    wait_for 10 window_is_at 169 159 ||
+      fail "button $button: the window is at $(window_at), not moved by the pointer's travel"
+    xdotool mousemove 500 500
+    sleep 0.8
+    window_is_at 169 159 || fail "button $button: the window went on moving after the release"
+    window_home
+  done
+}
+
 window_home() {
   xdotool windowmove "$MAIN" 229 119
   wait_for 10 window_is_at 229 119 || fail "the window did not go back home: $(window_at)"

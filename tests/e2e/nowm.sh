@@ -6,15 +6,7 @@ start_display nowm
 start_player
 wait_for 10 window_is_at 229 119 || fail "the window is at $(window_at)"
 
-for button in 1 3 2; do
-  drag "$button" 340 10 -60 40
-  wait_for 10 window_is_at 169 159 ||
-    fail "button $button: the window is at $(window_at), not moved by the pointer's travel"
-  xdotool mousemove 500 500
-  sleep 0.8
-  window_is_at 169 159 || fail "button $button: the window went on moving after the release"
-  window_home
-done
+drag_with_each_button
 drag 1 50 9 60 40
 sleep 0.8
 window_is_at 229 119 || fail "the title dragged the window to $(window_at)"
