@@ -58,29 +58,9 @@ double TNoise::At(double x, double y) const {
 }
 
 double TNoise::Fbm(double x, double y, int octaves, double gain) const {
-  double sum = 0, amplitude = 1, norm = 0;
-  int period = period_;
-  for (int i = 0; i < octaves; ++i) {
-    sum += amplitude * Octave(x, y, period);
-    norm += amplitude;
-    amplitude *= gain;
-    x *= 2;
-    y *= 2;
-    period *= 2;
-  }
-  return sum / norm;
+  return Sum(x, y, octaves, gain, [](double v) { return v; });
 }
 
 double TNoise::Ridged(double x, double y, int octaves, double gain) const {
-  double sum = 0, amplitude = 1, norm = 0;
-  int period = period_;
-  for (int i = 0; i < octaves; ++i) {
-    sum += amplitude * (1.0 - std::fabs(Octave(x, y, period)));
-    norm += amplitude;
-    amplitude *= gain;
-    x *= 2;
-    y *= 2;
-    period *= 2;
-  }
-  return sum / norm;
+  return Sum(x, y, octaves, gain, [](double v) { return 1.0 - std::fabs(v); });
 }
