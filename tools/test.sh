@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the unit and end-to-end
 # tests of a normal build, then the unit tests again built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and a minute of fuzzing for each fuzz target.
+# UndefinedBehaviorSanitizer, and a fixed run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/configure.sh
@@ -17,4 +17,4 @@ cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_tests build-sanitize -j "$jobs" -L unit
 
-bash tools/fuzz.sh 60
+bash tools/fuzz.sh

@@ -51,7 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(device.Position() == length, "ends at its length");
       }
       Check(device.Seek(length / 2) == 0, "seek inside the file");
-      Check(device.Position() == length / 2, "seek lands where asked");
+      // On the first frame at or after the time asked: that time itself unless frames are
+      // longer than a millisecond (rates below 1000 Hz).
+      const std::int64_t rate = out.Rate();
+      const std::int64_t frame = (std::int64_t{length / 2} * rate + 999) / 1000;
+      Check(device.Position() == frame * 1000 / rate, "seek lands on the frame asked for");
       device.Play();
       out.Advance(static_cast<std::size_t>(out.Rate()));
     }
