@@ -25,10 +25,14 @@ class TAudioOutput {
   // opened. An output may hold no system resources until it runs.
   virtual std::string Open(int rate, int channels, Pull pull) = 0;
   virtual void Close() = 0;
-  // Starts or stops calling `pull`. Call with the lock held; stopping takes effect at once,
-  // and what was handed over but not heard yet is dropped. Starting returns an empty string,
-  // or why the output could not be started again.
+  // Starts or stops calling `pull`. Call with the lock held. Stopping stops asking at once;
+  // what was handed over is still heard (Buffered() counts it down), since no sound system
+  // lets every driver take it back. Starting returns an empty string, or why the output
+  // could not be started again.
   virtual std::string SetRunning(bool running) = 0;
+  // Stops calling `pull` and forgets what was handed over: Buffered() is 0 at once. Some
+  // of it may still sound for a moment where the system cannot take it back.
+  virtual void Drop() = 0;
   // Frames handed over by `pull` that have not been heard yet. Call with the lock held.
   virtual std::size_t Buffered() { return 0; }
   virtual void Lock() = 0;

@@ -203,15 +203,10 @@ int TMediaDevice::Start() {
 }
 
 void TMediaDevice::Halt() {
-  // The output drops what it holds unheard; the decoder steps back to the frame after the
-  // last one heard, so a later play goes on from there with no gap and no repeat.
-  const auto unheard =
-      std::min<std::int64_t>(static_cast<std::int64_t>(output_->Buffered()), next_);
+  // The output plays out what it already holds (at most one short period) and asks for no
+  // more, so a later play goes on from the next frame with no gap and no repeat, whatever
+  // the sound system does with a stream that closes.
   output_->SetRunning(false);
-  if (unheard > 0) {
-    next_ -= unheard;
-    decoder_->Seek(next_);
-  }
 }
 
 int TMediaDevice::SeekToStart() {
@@ -224,7 +219,7 @@ int TMediaDevice::Seek(std::int32_t ms) {
   if (ms < 0 || ms > ToMs(frames_)) {
     return Fail(kOutOfRange, "The position is outside the file");
   }
-  output_->SetRunning(false);
+  output_->Drop();
   mode_ = Mode::Stopped;
   // The first frame at or after ms, so that the position reads back as ms exactly.
   const std::int64_t target =

@@ -29,6 +29,17 @@ std::string SdlError() {
 
 }  // namespace
 
+int TSdlAudioOutput::PeriodFrames(int rate) {
+  // The longest power of two that is no longer than kLongestPeriod at this rate: what a
+  // stop still plays out, and the fewest wake-ups that allows.
+  int frames = 64;
+  while (frames < 32768 &&
+         std::int64_t{frames} * 2 * 1000 <= std::int64_t{rate} * kLongestPeriod.count()) {
+    frames *= 2;
+  }
+  return frames;
+}
+
 TSdlAudioOutput::~TSdlAudioOutput() {
   Close();
 }
@@ -68,7 +79,7 @@ std::string TSdlAudioOutput::OpenDevice(bool start) {
   want.freq = rate_;
   want.format = AUDIO_S16SYS;
   want.channels = static_cast<Uint8>(channels_);
-  want.samples = static_cast<Uint16>(kPeriodFrames);
+  want.samples = static_cast<Uint16>(PeriodFrames(rate_));
   want.callback = &TSdlAudioOutput::Callback;
   want.userdata = this;
   SDL_AudioSpec have;
@@ -103,8 +114,10 @@ void TSdlAudioOutput::CloseDevice() {
 
 std::string TSdlAudioOutput::SetRunning(bool running) {
   if (!running) {
+    // Closing now would not take back what SDL and the sound server hold: some drivers play
+    // it out while they close, others drop it. Ask for no more, let it be heard, and close
+    // once it has been (Unlock).
     running_ = false;
-    closeSoon_ = device_ != 0;
     return {};
   }
   if (!pull_) return "The output is not open";
@@ -115,6 +128,18 @@ std::string TSdlAudioOutput::SetRunning(bool running) {
   }
   running_ = true;
   return {};
+}
+
+void TSdlAudioOutput::Drop() {
+  running_ = false;
+  closeSoon_ = device_ != 0;
+}
+
+bool TSdlAudioOutput::HeardAllBy(Clock::time_point now) const {
+  if (writesAtOnce_ || queuedAtWake_ == 0) return true;
+  const auto left = std::chrono::microseconds(static_cast<std::int64_t>(queuedAtWake_) * 1000000 /
+                                              std::max(rate_, 1));
+  return now >= lastWake_ + left + kCloseMargin;
 }
 
 std::size_t TSdlAudioOutput::BufferedAt(Clock::time_point now) const {
@@ -135,11 +160,11 @@ void TSdlAudioOutput::Lock() {
 }
 
 void TSdlAudioOutput::Unlock() {
-  // The device is closed here rather than in SetRunning(false): closing waits for SDL's
-  // thread, which may be waiting for this lock. A file that played to its end is closed
-  // once its last period has been heard.
+  // The device is closed here rather than in SetRunning(false) or Drop(): closing waits for
+  // SDL's thread, which may be waiting for this lock. A stopped device is closed once what
+  // it held has been heard.
   const bool close =
-      --depth_ == 0 && device_ != 0 && (closeSoon_ || (!running_ && BufferedAt(Clock::now()) == 0));
+      --depth_ == 0 && device_ != 0 && (closeSoon_ || (!running_ && HeardAllBy(Clock::now())));
   if (close) closeSoon_ = false;
   lock_.unlock();
   if (close) CloseDevice();

@@ -8,10 +8,10 @@
 #include "TAudioOutput.h"
 
 // The real output: one SDL audio device for the file's rate and channels (SDL converts to
-// whatever the sound server wants). The device exists only while sound plays: stopping
-// closes it and shuts SDL's audio down, so no thread runs and no stream stays connected to a
-// sound server while nothing plays; starting opens it again. Open only checks, by opening
-// and closing once, that a device can be had.
+// whatever the sound server wants). The device exists only while sound plays: once a stop's
+// last sound has been heard it is closed and SDL's audio shut down, so no thread runs and no
+// stream stays connected to a sound server while nothing plays; starting opens it again. Open only
+// checks, by opening and closing once, that a device can be had.
 class TSdlAudioOutput : public TAudioOutput {
  public:
   TSdlAudioOutput() = default;
@@ -26,8 +26,14 @@ class TSdlAudioOutput : public TAudioOutput {
   void Lock() override;
   void Unlock() override;
 
-  // Frames SDL asks for at each wake-up of its audio thread.
-  static constexpr int kPeriodFrames = 4096;
+  void Drop() override;
+
+  // Frames SDL asks for at each wake-up of its audio thread, at this rate.
+  static int PeriodFrames(int rate);
+  static constexpr std::chrono::milliseconds kLongestPeriod{50};
+  // How long a stopped device stays open after the last sound handed over should have been
+  // heard: the estimate of what is heard can run a little ahead of the sound server.
+  static constexpr std::chrono::milliseconds kCloseMargin{30};
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -36,6 +42,7 @@ class TSdlAudioOutput : public TAudioOutput {
   std::string OpenDevice(bool start);
   void CloseDevice();
   std::size_t BufferedAt(Clock::time_point now) const;
+  bool HeardAllBy(Clock::time_point now) const;
 
   Pull pull_;
   int rate_ = 0;

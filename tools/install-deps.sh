@@ -13,10 +13,11 @@ packages=(
   fonts-wine fonts-roboto-unhinted fonts-comic-neue
   xvfb openbox xdotool x11-utils imagemagick ffmpeg
   dpkg-dev file desktop-file-utils appstream
+  pipewire pipewire-pulse wireplumber pulseaudio-utils dbus
 )
-# bench/window_bench also measures through a private PipeWire session.
+# bench/window_bench's probes read X11 directly.
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(pipewire pipewire-pulse wireplumber pulseaudio-utils dbus libx11-dev)
+  packages+=(libx11-dev)
 fi
 
 missing=()

@@ -11,6 +11,9 @@
 //                                     the player opens the disk output afresh on each play
 //   e2e_tool silences RAW MIN_MS      how many silent runs of at least MIN_MS (44.1 kHz stereo)
 //                                     lie between sound in RAW
+//   e2e_tool whole RAW FILE           "whole" when RAW, its silences left out, holds every
+//                                     decoded sample of FILE once, in order, from its start to
+//                                     its end; else where it first differs
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -119,6 +122,52 @@ int main(int argc, char** argv) {
         zeros = 0;
       }
       std::cout << runs << "\n";
+      return 0;
+    }
+    if (a.size() == 3 && a[0] == "whole") {
+      const fixtures::Decoded file = fixtures::DecodeAll(a[2]);
+      const auto channels = std::size_t(file.channels);
+      // The signal never holds eight silent frames in a row: such runs are the pauses and
+      // the time before and after the sound, and go.
+      const std::vector<std::int16_t> raw = ReadRaw(a[1]);
+      const std::size_t minRun = 8 * channels;
+      std::vector<std::int16_t> sound;
+      std::size_t zeros = 0;
+      for (std::size_t i = 0; i + channels <= raw.size(); i += channels) {
+        const bool silent = std::all_of(raw.begin() + long(i), raw.begin() + long(i + channels),
+                                        [](std::int16_t s) { return s == 0; });
+        if (silent) {
+          ++zeros;
+          continue;
+        }
+        if (zeros > 0 && zeros * channels < minRun) sound.insert(sound.end(), zeros * channels, 0);
+        zeros = 0;
+        sound.insert(sound.end(), raw.begin() + long(i), raw.begin() + long(i + channels));
+      }
+      const auto ms = [&](std::size_t sample) {
+        return sample / channels * 1000 / std::size_t(file.rate);
+      };
+      const std::size_t head =
+          std::min(file.samples.size(), std::size_t(file.rate) / 10 * channels);
+      const std::int64_t at = fixtures::FindBlock(
+          sound,
+          std::vector<std::int16_t>(file.samples.begin(), file.samples.begin() + long(head)));
+      if (at < 0) {
+        std::cout << "the start is missing\n";
+        return 0;
+      }
+      const std::size_t from = std::size_t(at);
+      for (std::size_t i = 0; i < file.samples.size(); ++i) {
+        if (from + i >= sound.size()) {
+          std::cout << "ends early at " << ms(i) << " ms\n";
+          return 0;
+        }
+        if (sound[from + i] != file.samples[i]) {
+          std::cout << "differs at " << ms(i) << " ms\n";
+          return 0;
+        }
+      }
+      std::cout << "whole\n";
       return 0;
     }
     std::cerr << "usage: see the top of e2e_tool.cpp\n";

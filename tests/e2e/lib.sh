@@ -31,6 +31,21 @@ wait_for() {
   done
 }
 
+. "$(dirname "${BASH_SOURCE[0]}")/../../tools/sound-server.sh"
+
+# Records what the private sound server's sink plays into $WORK/heard.raw (44.1 kHz stereo).
+record_start() {
+  parecord --device=brookwave.monitor --latency-msec=20 --raw --format=s16le --rate=44100 \
+    --channels=2 "$WORK/heard.raw" &
+  RECORDER=$!
+  PIDS+=($RECORDER)
+}
+# Stops recording; the recorder writes what it holds when interrupted.
+record_stop() {
+  kill -INT "$RECORDER"
+  wait "$RECORDER" 2>/dev/null || true
+}
+
 # start_display [nowm]: nowm leaves the screen without a window manager.
 start_display() {
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
@@ -49,13 +64,18 @@ start_display() {
   sleep 1
 }
 
-# Starts the player with SDL's disk output, collected into $WORK/out.raw.
+# start_player [DRIVER]: starts the player with SDL's disk output, collected into
+# $WORK/out.raw, or with SDL's audio driver DRIVER (a sound server's, say).
 start_player() {
-  mkfifo "$WORK/out.fifo"
-  "$E2E_TOOL" collect "$WORK/out.fifo" "$WORK/out.raw" &
-  PIDS+=($!)
-  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/out.fifo" \
-    "$BROOKWAVE" >"$WORK/player.log" 2>&1 &
+  if [ -n "${1:-}" ]; then
+    SDL_AUDIODRIVER=$1 "$BROOKWAVE" >"$WORK/player.log" 2>&1 &
+  else
+    mkfifo "$WORK/out.fifo"
+    "$E2E_TOOL" collect "$WORK/out.fifo" "$WORK/out.raw" &
+    PIDS+=($!)
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/out.fifo" \
+      "$BROOKWAVE" >"$WORK/player.log" 2>&1 &
+  fi
   PLAYER=$!
   PIDS+=($PLAYER)
   if ! wait_for 15 main_window; then

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The e2e tool's "find" must look for exactly the block it is asked for: a recording that
+# The e2e tool must look for exactly the block it is asked for: a recording that
 # holds only the file's samples from 1000 ms for 500 ms has that block once, and not the
 # block 10 ms earlier.
 set -euo pipefail
@@ -14,3 +14,18 @@ found=$("$E2E_TOOL" find "$dir/rec.raw" "$dir/tune.wav" 1000 500)
 early=$("$E2E_TOOL" find "$dir/rec.raw" "$dir/tune.wav" 990 500)
 echo "block at 1000 ms found $found time(s), at 990 ms $early"
 [ "$found" = 1 ] && [ "$early" = 0 ]
+
+# "whole" takes pauses (silence) for nothing, and a lost or repeated stretch for a fault.
+pcm() { dd if="$dir/tune.wav" iflag=skip_bytes,count_bytes status=none skip=$((data + 8 + $1)) count="$2"; }
+silence() { head -c "$1" /dev/zero; }
+second=176400 whole=$((2 * 176400))
+{ silence 4000; pcm 0 $second; silence 44100; pcm $second $second; silence 4000; } >"$dir/paused.raw"
+{ pcm 0 $second; pcm $((second + 4000)) $((second - 4000)); } >"$dir/lost.raw"
+{ pcm 0 $second; pcm $((second - 4000)) $((second + 4000)); } >"$dir/repeated.raw"
+pcm 0 $((whole - 4000)) >"$dir/short.raw"
+for case in paused:whole lost:"differs at 1000 ms" repeated:"differs at 1000 ms" \
+  short:"ends early at 1977 ms"; do
+  got=$("$E2E_TOOL" whole "$dir/${case%%:*}.raw" "$dir/tune.wav")
+  echo "${case%%:*}: $got"
+  [ "$got" = "${case#*:}" ]
+done

@@ -65,8 +65,9 @@ TEST_P(MediaSound, PauseAndResumeLoseAndRepeatNothing) {
   EXPECT_EQ(out_.Heard(), reference_.samples);
 }
 
-// A real output holds some sound before it is heard: the position leaves that out, and
-// pausing or stopping drops it, so the device steps back and plays it after the resume.
+// A real output holds some sound before it is heard: the position leaves that out, pausing
+// or stopping lets it play out, and the resume goes on after it. A seek drops it: the
+// position is the target at once.
 TEST_P(MediaSound, ABufferingOutputHearsEverythingOnceAndThePositionFollowsIt) {
   const auto ms = [&](std::int64_t frames) {
     return static_cast<std::int32_t>(frames * 1000 / reference_.rate);
@@ -78,14 +79,21 @@ TEST_P(MediaSound, ABufferingOutputHearsEverythingOnceAndThePositionFollowsIt) {
   device_.Pause();
   EXPECT_EQ(device_.Position(), ms(2000));
   out_.Advance(5000);
+  EXPECT_EQ(device_.Position(), ms(3000));
   device_.Resume();
   out_.Advance(1777);
   device_.Stop();
-  EXPECT_EQ(device_.Position(), ms(2777));
+  EXPECT_EQ(device_.Position(), ms(3777));
   device_.Play();
   PlayToTheEnd();
   EXPECT_EQ(out_.Heard(), reference_.samples);
   EXPECT_EQ(device_.Position(), device_.Length());
+
+  ASSERT_EQ(device_.Seek(ms(2000)), 0);
+  device_.Play();
+  out_.Advance(3000);
+  ASSERT_EQ(device_.Seek(ms(1000)), 0);
+  EXPECT_EQ(device_.Position(), ms(1000));
 }
 
 TEST_P(MediaSound, SeekLandsOnTheExactFrame) {

@@ -55,9 +55,13 @@ TEST_F(SdlOutput, DummyPlaysToTheEndAndHoldsStillWhilePaused) {
        device.Position() < 100 && std::chrono::steady_clock::now() < until;) {
     std::this_thread::sleep_for(10ms);
   }
+  const std::int32_t before = device.Position();
   device.Pause();
+  // What the output held plays out (one short period), then the position holds.
+  std::this_thread::sleep_for(150ms);
   const std::int32_t paused = device.Position();
-  EXPECT_GT(paused, 0);
+  EXPECT_GE(paused, before);
+  EXPECT_LE(paused, before + 100);
   std::this_thread::sleep_for(150ms);
   EXPECT_EQ(device.Position(), paused);
   EXPECT_EQ(device.CurrentMode(), TMediaDevice::Mode::Paused);

@@ -28,16 +28,18 @@ class TManualAudioOutputProxy : public TAudioOutput {
     clock_.running_ = false;
     clock_.pull_ = nullptr;
   }
+  // Stopping lets what is queued play out as time passes (Advance).
   std::string SetRunning(bool running) override {
-    if (!running && clock_.running_) {
-      // Stopping drops what the output still held: it was never heard.
-      const std::size_t drop = std::min(clock_.queued_ * static_cast<std::size_t>(clock_.channels_),
-                                        clock_.heard_.size());
-      clock_.heard_.resize(clock_.heard_.size() - drop);
-    }
-    if (!running) clock_.queued_ = 0;
     clock_.running_ = running;
     return {};
+  }
+  void Drop() override {
+    // What the output still held is never heard.
+    const std::size_t drop =
+        std::min(clock_.queued_ * static_cast<std::size_t>(clock_.channels_), clock_.heard_.size());
+    clock_.heard_.resize(clock_.heard_.size() - drop);
+    clock_.queued_ = 0;
+    clock_.running_ = false;
   }
   std::size_t Buffered() override { return clock_.queued_; }
   void Lock() override { clock_.lock_.lock(); }

@@ -23,7 +23,8 @@ class TManualAudioOutput {
   TAudioOutputFactory Factory();
 
   // How many frames the output holds before they are heard, as a sound card's buffer does:
-  // Buffered() reports them, and stopping drops them from Heard().
+  // Buffered() reports them, stopping lets them play out, and Drop() takes them back out of
+  // Heard().
   void SetDelay(std::size_t frames) { delay_ = frames; }
 
   // The next opens fail with this text (empty: they succeed again).

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Through a desktop's sound server (a private PipeWire session), with each of SDL's drivers
+# for it: play a file through the real window, pause in the middle, resume, play to the end.
+# What the server's sink played holds every sample of the file once, in order: nothing lost
+# or repeated at the pause, nothing cut at the start or the end.
+. "$(dirname "$0")/lib.sh"
+start_display
+start_sound_server "$WORK/sound" 44100 || fail "the private sound server did not start"
+song="$WORK/tune.wav"
+"$E2E_TOOL" wav "$song" 4000
+
+for driver in pulseaudio pipewire; do
+  rm -f "$WORK/heard.raw"
+  record_start
+  start_player "$driver"
+  open_file "$song"
+  click 339 38; sleep 1.5  # Play
+  click 299 70; sleep 1.0  # Pause
+  click 299 70; sleep 4.0  # Pause again: plays on, to the end
+  record_stop
+  got=$("$E2E_TOOL" whole "$WORK/heard.raw" "$song")
+  [ "$got" = whole ] || fail "$driver: what the server played $got"
+  kill "$PLAYER"
+  wait "$PLAYER" 2>/dev/null || true
+  echo "$driver: whole"
+done
+echo "server: ok"

@@ -1,0 +1,37 @@
+# Sourced by the end-to-end tests and bench/window_bench: a private PipeWire session (the
+# server, its session manager and its PulseAudio front) with a null sink named "brookwave"
+# as the default output, what a desktop's sound server does with no sound card. Nothing of
+# the machine's own session is touched. Needs wait_for and the PIDS array of the caller.
+#
+#   start_sound_server DIR [RATE]    DIR is a fresh folder for the session's sockets and
+#                                    configuration; RATE fixes the server's clock (44100
+#                                    lets 44.1 kHz sound pass unresampled, bit for bit)
+# Exports XDG_RUNTIME_DIR, XDG_CONFIG_HOME and DBUS_SESSION_BUS_ADDRESS for the clients, and
+# sets SERVER_PIDS. Returns non-zero when a part does not come up.
+start_sound_server() {
+  local dir=$1 rate=${2:-}
+  export XDG_RUNTIME_DIR="$dir/runtime" XDG_CONFIG_HOME="$dir/config"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  mkdir -p "$XDG_CONFIG_HOME/pipewire/pipewire.conf.d"
+  if [ -n "$rate" ]; then
+    printf 'context.properties = {\n  default.clock.rate = %s\n  default.clock.allowed-rates = [ %s ]\n}\n' \
+      "$rate" "$rate" >"$XDG_CONFIG_HOME/pipewire/pipewire.conf.d/rate.conf"
+  fi
+  dbus-daemon --session --nofork --address="unix:path=$XDG_RUNTIME_DIR/bus" >/dev/null 2>&1 &
+  PIDS+=($!)
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
+  wait_for 10 test -S "$XDG_RUNTIME_DIR/bus" || return 1
+  pipewire >"$dir/pipewire.log" 2>&1 &
+  SERVER_PIDS=($!)
+  wait_for 10 test -S "$XDG_RUNTIME_DIR/pipewire-0" || return 1
+  wireplumber >"$dir/wireplumber.log" 2>&1 &
+  SERVER_PIDS+=($!)
+  pipewire-pulse >"$dir/pipewire-pulse.log" 2>&1 &
+  SERVER_PIDS+=($!)
+  PIDS+=("${SERVER_PIDS[@]}")
+  wait_for 10 pactl info || return 1
+  pactl load-module module-null-sink sink_name=brookwave ${rate:+rate=$rate} >/dev/null || return 1
+  pactl set-default-sink brookwave
+  # The session manager links new streams to the default sink only once it has seen it.
+  wait_for 10 sh -c 'pactl get-default-sink | grep -qx brookwave'
+}
