@@ -2,6 +2,7 @@
 
 #include "EMCIDeviceError.h"
 #include "TMediaModule.h"
+#include "TProperty.h"
 
 namespace {
 const char* const kNotOpen = "No MCI device open";
@@ -14,22 +15,21 @@ TMediaPlayer::~TMediaPlayer() {
 }
 
 bool TMediaPlayer::SetProperty(const std::string& name, const TPropValue& value) {
-  if (name == "FileName") {
-    fileName_ = value.Str();
-  } else if (name == "AutoOpen") {
-    autoOpen_ = value.Bool();
-  } else if (name == "AutoRewind") {
-    autoRewind_ = value.Bool();
-  } else if (name == "Visible") {
-    visible_ = value.Bool();
-  } else if (name == "Left" || name == "Top" || name == "Width" || name == "Height" ||
-             name == "TabOrder") {
-    // The player is never shown: its place is only checked, not kept.
-    value.Int();
-  } else {
-    return TComponent::SetProperty(name, value);
-  }
-  return true;
+  using C = TMediaPlayer;
+  // The player is never shown: its place is only checked as a number, not kept.
+  const auto place = [](C&, int) {};
+  static const TProperty<C> kProperties[] = {
+      {"FileName", [](C& c, const std::string& v) { c.fileName_ = v; }},
+      {"AutoOpen", [](C& c, bool v) { c.autoOpen_ = v; }},
+      {"AutoRewind", [](C& c, bool v) { c.autoRewind_ = v; }},
+      {"Visible", [](C& c, bool v) { c.visible_ = v; }},
+      {"Left", place},
+      {"Top", place},
+      {"Width", place},
+      {"Height", place},
+      {"TabOrder", place},
+  };
+  return SetFromTable(kProperties, *this, name, value) || TComponent::SetProperty(name, value);
 }
 
 void TMediaPlayer::Loaded() {
