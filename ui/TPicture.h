@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <QImage>
 
@@ -16,6 +17,8 @@ class TPicture {
   // Loads a picture file (a Qt resource path or a file path); a relative path is looked up
   // in the picture folder. The kind follows the file's extension (.ico is an icon).
   static TPicture Load(const std::string& path);
+  // Every image of an icon file, in the file's order (an icon as a picture is its first).
+  static std::vector<QImage> LoadIconImages(const std::string& path);
   // Where the program keeps its pictures; relative paths are looked up there.
   static void SetFolder(std::string folder);
 
