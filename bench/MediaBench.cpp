@@ -1,6 +1,11 @@
 // Open latency per kind of file, CPU per second of sound against a decode-only run of the
 // ffmpeg tool on the same file, peak memory, and CPU while paused. Prints figures only.
+//
+// MEDIA_BENCH_DIR=DIR keeps the fixtures in DIR and reuses them on the next run, so two
+// builds can be timed in turn on the same files; MEDIA_BENCH_OPEN_ONLY=1 times the opens
+// alone; OPEN_RUNS (default 5) is how many opens each median is taken from.
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -42,20 +47,35 @@ struct File {
   std::string path;
 };
 
-double OpenMs(const std::string& path) {
+struct Spread {
+  double median = -1;
+  double low = -1;
+  double high = -1;
+};
+
+Spread OpenMs(const std::string& path, int count) {
   std::vector<double> runs;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < count; ++i) {
     TManualAudioOutput out;
     TMediaDevice device(out.Factory());
     const auto start = Clock::now();
     if (device.Open(path) != 0) {
       std::printf("  open failed: %s\n", device.ErrorText().c_str());
-      return -1;
+      return {};
     }
     runs.push_back(Ms(Clock::now() - start));
   }
   std::sort(runs.begin(), runs.end());
-  return runs[1];
+  return {runs[runs.size() / 2], runs.front(), runs.back()};
+}
+
+// A fixture in `dir`, written only when a kept one is not there already.
+std::string Fixture(const std::string& dir, bool keep, const std::string& name,
+                    const fixtures::Sound& sound) {
+  struct stat info {};
+  const std::string path = dir + "/" + name;
+  if (keep && ::stat(path.c_str(), &info) == 0 && info.st_size > 0) return path;
+  return fixtures::WriteSound(dir, name, sound);
 }
 
 // CPU of the device decoding the whole file as fast as the output pulls, per second of sound.
@@ -85,37 +105,48 @@ double FfmpegCpuPerSecond(const std::string& path, double seconds) {
 int main(int argc, char** argv) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   const int longSeconds = argc > 1 ? std::atoi(argv[1]) : 3600;
-  const std::string dir = fixtures::MakeTempDir();
-  std::printf("writing fixtures in %s (the %d s file takes a while)...\n", dir.c_str(),
+  const char* keptDir = std::getenv("MEDIA_BENCH_DIR");
+  const bool keep = keptDir != nullptr && *keptDir != 0;
+  const bool openOnly = std::getenv("MEDIA_BENCH_OPEN_ONLY") != nullptr;
+  const int openRuns =
+      std::max(1, std::getenv("OPEN_RUNS") != nullptr ? std::atoi(std::getenv("OPEN_RUNS")) : 5);
+  std::string dir = keep ? keptDir : fixtures::MakeTempDir();
+  if (keep) ::mkdir(dir.c_str(), 0700);
+  std::printf("fixtures in %s (writing the %d s files takes a while)...\n", dir.c_str(),
               longSeconds);
   const int five = 300;
   const std::vector<File> files = {
-      {"5 min CBR MP3",
-       fixtures::WriteSound(dir, "cbr.mp3", {Kind::Mp3Cbr, 44100, 2, 44100 * five})},
+      {"5 min CBR MP3", Fixture(dir, keep, "cbr.mp3", {Kind::Mp3Cbr, 44100, 2, 44100 * five})},
       {"5 min VBR MP3 (Xing)",
-       fixtures::WriteSound(dir, "vbr.mp3", {Kind::Mp3Vbr, 44100, 2, 44100 * five})},
+       Fixture(dir, keep, "vbr.mp3", {Kind::Mp3Vbr, 44100, 2, 44100 * five})},
       {"5 min VBR MP3, no header",
-       fixtures::WriteSound(dir, "vbrnh.mp3", {Kind::Mp3VbrNoHeader, 44100, 2, 44100 * five})},
-      {"long CBR MP3",
-       fixtures::WriteSound(dir, "long.mp3",
-                            {Kind::Mp3Cbr, 44100, 2, std::int64_t{44100} * longSeconds})},
+       Fixture(dir, keep, "vbrnh.mp3", {Kind::Mp3VbrNoHeader, 44100, 2, 44100 * five})},
+      {"long CBR MP3", Fixture(dir, keep, "long" + std::to_string(longSeconds) + ".mp3",
+                               {Kind::Mp3Cbr, 44100, 2, std::int64_t{44100} * longSeconds})},
       {"long VBR MP3, no header",
-       fixtures::WriteSound(dir, "longvbrnh.mp3",
-                            {Kind::Mp3VbrNoHeader, 44100, 2, std::int64_t{44100} * longSeconds})},
-      {"5 min WMA", fixtures::WriteSound(dir, "five.wma", {Kind::Wma, 44100, 2, 44100 * five})},
-      {"5 min WAV", fixtures::WriteSound(dir, "five.wav", {Kind::Wav, 44100, 2, 44100 * five})},
+       Fixture(dir, keep, "longvbrnh" + std::to_string(longSeconds) + ".mp3",
+               {Kind::Mp3VbrNoHeader, 44100, 2, std::int64_t{44100} * longSeconds})},
+      {"5 min WMA", Fixture(dir, keep, "five.wma", {Kind::Wma, 44100, 2, 44100 * five})},
+      {"5 min WAV", Fixture(dir, keep, "five.wav", {Kind::Wav, 44100, 2, 44100 * five})},
   };
 
-  std::printf("\n%-28s %10s %14s %14s %7s\n", "file", "open ms", "device cpu/s", "ffmpeg cpu/s",
-              "ratio");
+  std::printf("\n%-28s %10s %15s %14s %14s %7s\n", "file", "open ms", "(low-high)", "device cpu/s",
+              "ffmpeg cpu/s", "ratio");
   for (const File& f : files) {
-    const double open = OpenMs(f.path);
+    const Spread open = OpenMs(f.path, openRuns);
+    char spread[32];
+    std::snprintf(spread, sizeof spread, "(%.1f-%.1f)", open.low, open.high);
+    if (openOnly) {
+      std::printf("%-28s %10.1f %15s\n", f.label, open.median, spread);
+      continue;
+    }
     double seconds = 0;
     const double device = DeviceCpuPerSecond(f.path, seconds);
     const double ffmpeg = FfmpegCpuPerSecond(f.path, seconds);
-    std::printf("%-28s %10.1f %12.2fms %12.2fms %7.2f\n", f.label, open, device * 1000,
-                ffmpeg * 1000, ffmpeg > 0 ? device / ffmpeg : 0.0);
+    std::printf("%-28s %10.1f %15s %12.2fms %12.2fms %7.2f\n", f.label, open.median, spread,
+                device * 1000, ffmpeg * 1000, ffmpeg > 0 ? device / ffmpeg : 0.0);
   }
+  if (openOnly) return 0;
 
   // Real-time playback through SDL: CPU of the whole process per second played, then while
   // paused, and the peak memory.
@@ -140,6 +171,6 @@ int main(int argc, char** argv) {
                 (CpuSeconds(RUSAGE_SELF) - before) * 100 / wall);
   }
   std::printf("peak RSS: %.1f MB\n", static_cast<double>(PeakRssKb()) / 1024);
-  fixtures::RemoveTree(dir);
+  if (!keep) fixtures::RemoveTree(dir);
   return 0;
 }
