@@ -1,5 +1,7 @@
 #include "TAudioDecoder.h"
 
+#include "TMpegAudioScanner.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -27,49 +29,14 @@ constexpr int kIoBufferBytes = 1 << 16;
 // the start.
 constexpr std::int64_t kPrerollDivisor = 5;
 
-// One MPEG audio frame header (layers 1 to 3, MPEG 1, 2 and 2.5), as a decoder reads it.
-struct MpegHeader {
-  int layer = 0;
-  int rate = 0;
-  int channels = 0;
-  int bytes = 0;
-  int samples = 0;
-};
+// The buffers raw MPEG audio is read through: a large one walks the whole file once at the
+// open, a small one feeds the decoder a frame at a time.
+constexpr std::size_t kScanBufferBytes = 1 << 18;
+constexpr std::size_t kFrameBufferBytes = 1 << 15;
+constexpr std::int64_t kMaxFrameBytes = 2881;
 
-bool ParseMpegHeader(const std::uint8_t* p, MpegHeader* h) {
-  static constexpr short kKbps[2][3][15] = {
-      {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
-       {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
-       {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
-      {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
-       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
-       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
-  static constexpr int kRates[3] = {44100, 48000, 32000};
-  const std::uint32_t v = AV_RB32(p);
-  if ((v & 0xFFE00000U) != 0xFFE00000U) return false;
-  const unsigned version = (v >> 19) & 3;  // 0: MPEG 2.5, 2: MPEG 2, 3: MPEG 1
-  const unsigned layerBits = (v >> 17) & 3;
-  const unsigned bitrate = (v >> 12) & 15;
-  const unsigned rate = (v >> 10) & 3;
-  if (version == 1 || layerBits == 0 || bitrate == 0 || bitrate == 15 || rate == 3) return false;
-  const int lsf = version == 3 ? 0 : 1;
-  h->layer = 4 - static_cast<int>(layerBits);
-  h->rate = kRates[rate] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
-  h->channels = ((v >> 6) & 3) == 3 ? 1 : 2;
-  const int kbps = kKbps[lsf][h->layer - 1][bitrate];
-  const int padding = static_cast<int>((v >> 9) & 1);
-  if (h->layer == 1) {
-    h->bytes = (12000 * kbps / h->rate + padding) * 4;
-    h->samples = 384;
-  } else if (h->layer == 2) {
-    h->bytes = 144000 * kbps / h->rate + padding;
-    h->samples = 1152;
-  } else {
-    h->bytes = 144000 * kbps / (h->rate << lsf) + padding;
-    h->samples = lsf != 0 ? 576 : 1152;
-  }
-  return true;
-}
+// The MP3 decoders' own delay, which FFmpeg adds to the encoder's when it trims the front.
+constexpr int kDecoderDelay = 528 + 1;
 
 std::string CodecName(AVCodecID id, unsigned tag) {
   const AVCodecDescriptor* d = avcodec_descriptor_get(id);
@@ -107,6 +74,7 @@ void TAudioDecoder::Close() {
     av_freep(&io_->buffer);
     avio_context_free(&io_);
   }
+  frames_.reset();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   marks_.clear();
@@ -171,16 +139,16 @@ std::string TAudioDecoder::OpenFailureText(const std::string& path, int code, bo
   const std::int64_t tag = n > 0 ? Id3v2Size(head, static_cast<std::size_t>(n)) : 0;
   if (tag > 0) {
     std::uint8_t tail[3] = {};
-    const bool v1 = info.st_size >= 128 &&
-                    ::pread(fd_, tail, 3, info.st_size - 128) == 3 &&
+    const bool v1 = info.st_size >= 128 && ::pread(fd_, tail, 3, info.st_size - 128) == 3 &&
                     std::memcmp(tail, "TAG", 3) == 0;
     if (info.st_size - (v1 ? 128 : 0) <= tag + 4) {
       return Fail(Failure::TagsOnly, "The file holds tags but no sound");
     }
   }
-  const bool known = formatKnown || (n >= 12 && std::memcmp(head, "RIFF", 4) == 0 &&
-                                     std::memcmp(head + 8, "WAVE", 4) == 0) ||
-                     (n >= 4 && AV_RL32(head) == 0x75B22630U);  // the ASF header object
+  const bool known =
+      formatKnown ||
+      (n >= 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) ||
+      (n >= 4 && AV_RL32(head) == 0x75B22630U);  // the ASF header object
   (void)path;
   if (known || code == AVERROR(ENOMEM)) {
     return Fail(Failure::DamagedHeader, "The sound file's header is damaged");
@@ -235,11 +203,10 @@ std::string TAudioDecoder::Open(const std::string& path) {
   if (stream_ == AVERROR_DECODER_NOT_FOUND) {
     const int any = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     const AVCodecParameters* par = any >= 0 ? format_->streams[any]->codecpar : nullptr;
-    return Fail(Failure::NoDecoder,
-                "The file's sound is in a format this player cannot decode (" +
-                    (par != nullptr ? CodecName(par->codec_id, par->codec_tag)
-                                    : std::string("unknown")) +
-                    ")");
+    return Fail(Failure::NoDecoder, "The file's sound is in a format this player cannot decode (" +
+                                        (par != nullptr ? CodecName(par->codec_id, par->codec_tag)
+                                                        : std::string("unknown")) +
+                                        ")");
   }
   if (stream_ < 0) {
     const std::string text = OpenFailureText(path, stream_, false);
@@ -297,14 +264,13 @@ std::string TAudioDecoder::Open(const std::string& path) {
   // no decoding begun later gives the same samples: its seeks decode from the start (the
   // open decoded the whole file already; a seek costs at most that).
   seekFromStart_ = id == AV_CODEC_ID_WMAV1 || id == AV_CODEC_ID_WMAV2;
-  byteSeek_ = std::strcmp(format_->iformat->name, "mp3") == 0 ||
-              std::strcmp(format_->iformat->name, "wav") == 0;
+  byteSeek_ = std::strcmp(format_->iformat->name, "wav") == 0;
   // Measuring reads the whole file: a long file may take longer than the header did, so
   // this part's budget grows with the size (a second more per 16 MB); it still ends.
   deadline_ = std::max(deadline_, std::chrono::steady_clock::now() + kOpenBudget +
                                       std::chrono::milliseconds(info.st_size >> 14));
   const bool measured = measure_ == Measure::Header    ? MeasureByHeader()
-                        : measure_ == Measure::Packets ? MeasureByPackets()
+                        : measure_ == Measure::Packets ? MeasureByFrames(info.st_size)
                                                        : MeasureByDecoding();
   if (timedOut_) return Fail(Failure::TooSlow, "The file took too long to read");
   if (!measured) {
@@ -353,62 +319,58 @@ bool TAudioDecoder::MeasureByHeader() {
   return true;
 }
 
-bool TAudioDecoder::KeepMpegFrame(AVPacket* packet, std::int64_t* samples) const {
-  const std::uint8_t* data = packet->data;
-  const int size = packet->size;
-  for (int k = 0; k + 4 <= size; ++k) {
-    MpegHeader h;
-    if (!ParseMpegHeader(data + k, &h) || h.layer != mpegLayer_ || h.rate != rate_ ||
-        h.channels != channels_) {
-      continue;
-    }
-    // The parser puts junk in front of the frame that follows it; a frame cut by the file's
-    // end is kept as far as it goes.
-    if (k == 0 || k + h.bytes == size) {
-      packet->data += k;
-      packet->size -= k;
-      *samples = h.samples;
-      return true;
-    }
-  }
-  return false;
-}
-
-bool TAudioDecoder::MeasureByPackets() {
-  std::int64_t raw = 0;  // frames the counted packets decode to, before any are dropped
+bool TAudioDecoder::MeasureByFrames(std::int64_t fileSize) {
+  // FFmpeg's reader has found where the frames start (past ID3v2 tags, the encoder's tag
+  // frame and junk in front), and its first packet says how much of the front is the
+  // encoder's delay.
+  std::int64_t start = -1;
   std::int64_t startSkip = 0;
-  std::int64_t endSkip = 0;
-  bool decodes = false;
-  std::size_t tried = 0;
-  while (!Expired() && av_read_frame(format_, packet_) >= 0) {
-    std::int64_t samples = 0;
+  while (start < 0 && !Expired() && av_read_frame(format_, packet_) >= 0) {
     if (packet_->stream_index == stream_) {
+      start = std::max<std::int64_t>(packet_->pos, 0);
       std::size_t sideSize = 0;
       const std::uint8_t* skip =
           av_packet_get_side_data(packet_, AV_PKT_DATA_SKIP_SAMPLES, &sideSize);
-      if (skip != nullptr && sideSize >= 8) {
-        startSkip += AV_RL32(skip);
-        endSkip += AV_RL32(skip + 4);
-      }
-      if (KeepMpegFrame(packet_, &samples)) {
-        marks_.push_back({packet_->pos, raw});
-        raw += samples;
-        // Learn that the content decodes at all, from the first frames that do.
-        if (!decodes && tried++ < 64) {
-          av_packet_free_side_data(packet_);
-          if (avcodec_send_packet(codec_, packet_) >= 0 &&
-              avcodec_receive_frame(codec_, frame_) >= 0) {
-            decodes = true;
-          }
-          av_frame_unref(frame_);
-        }
-      }
+      if (skip != nullptr && sideSize >= 8) startSkip = AV_RL32(skip);
     }
     av_packet_unref(packet_);
   }
   if (timedOut_) return false;
+  if (start < 0) return true;  // no frame at all: nothing to play, length 0
+
+  // From there we walk the frame headers ourselves: the same frames the reader's packets
+  // would give, at a small part of the cost.
+  TMpegAudioScanner scanner(fd_, kScanBufferBytes);
+  soundEnd_ = std::max(scanner.SoundEnd(fileSize), start);
+  TMpegAudioScanner::Header stream;
+  stream.layer = mpegLayer_;
+  stream.rate = rate_;
+  stream.channels = channels_;
+  std::int64_t raw = 0;  // frames the kept frames decode to, before any are dropped
+  const bool walked = scanner.Scan(
+      start, soundEnd_, stream,
+      [&](std::int64_t pos, int samples) {
+        marks_.push_back({pos, raw});
+        raw += samples;
+      },
+      [this] { return Expired(); });
+  if (!walked || timedOut_) return false;
+
   // The encoder's delay is dropped from the front and its padding from the back, by our own
-  // count: FFmpeg places both by timestamps, which junk in the file would shift.
+  // count, and only where the reader took the same tag (the delays agree). The padding ends
+  // the frame the tag counts last, and comes off the end as far as the file reaches that
+  // frame, counting every piece FFmpeg's reader would hand out, as its timestamps do: a
+  // file cut short plays all the frames it has.
+  std::int64_t endSkip = 0;
+  const TMpegAudioScanner::EncoderTag tag = scanner.ReadEncoderTag(fileSize);
+  if (tag.found && tag.frames > 0 && startSkip == tag.delay + kDecoderDelay &&
+      start >= tag.at + tag.bytes && !marks_.empty()) {
+    const std::int64_t perFrame = raw / static_cast<std::int64_t>(marks_.size());
+    const std::int64_t reached = std::min(scanner.Pieces(), tag.frames) * perFrame;
+    endSkip =
+        std::clamp<std::int64_t>(reached - (tag.frames * perFrame - tag.padding + kDecoderDelay), 0,
+                                 std::max(tag.padding - kDecoderDelay, 0));
+  }
   frameCount_ = std::max<std::int64_t>(raw - startSkip - endSkip, 0);
   for (std::size_t i = 0; i < marks_.size(); ++i) {
     Mark& m = marks_[i];
@@ -416,8 +378,32 @@ bool TAudioDecoder::MeasureByPackets() {
     m.first = std::clamp<std::int64_t>(m.first - startSkip, 0, frameCount_);
   }
   drainFirst_ = frameCount_;
-  if (marks_.empty()) return true;  // no frame at all: nothing to play, length 0
-  return decodes;
+  frames_ = std::make_unique<TMpegAudioScanner>(fd_, kFrameBufferBytes);
+  // Learn that the content decodes at all, from the first frames that do.
+  for (std::size_t i = 0; i < marks_.size() && i < 64; ++i) {
+    bool decodes = false;
+    if (ReadFrame(i) && avcodec_send_packet(codec_, packet_) >= 0 &&
+        avcodec_receive_frame(codec_, frame_) >= 0) {
+      decodes = true;
+    }
+    av_frame_unref(frame_);
+    av_packet_unref(packet_);
+    if (decodes) return true;
+  }
+  return marks_.empty();
+}
+
+bool TAudioDecoder::ReadFrame(std::size_t mark) {
+  av_packet_unref(packet_);
+  const std::int64_t at = marks_[mark].pos;
+  const std::uint8_t* bytes = nullptr;
+  std::int64_t n = frames_->Read(at, std::min(kMaxFrameBytes, soundEnd_ - at), &bytes);
+  TMpegAudioScanner::Header h;
+  if (n < 4 || !TMpegAudioScanner::ParseHeader(bytes, &h)) return false;  // the file changed
+  n = std::min<std::int64_t>(n, h.bytes);
+  if (av_new_packet(packet_, static_cast<int>(n)) < 0) return false;
+  std::memcpy(packet_->data, bytes, static_cast<std::size_t>(n));
+  return true;
 }
 
 bool TAudioDecoder::MeasureByDecoding() {
@@ -446,8 +432,7 @@ bool TAudioDecoder::MeasureByDecoding() {
   // block is padded past it. FFmpeg reads it as the stream's duration but decodes the
   // padding too.
   AVStream* stream = format_->streams[stream_];
-  if (std::strcmp(format_->iformat->name, "wav") == 0 && stream->duration > 0 &&
-      !marks_.empty()) {
+  if (std::strcmp(format_->iformat->name, "wav") == 0 && stream->duration > 0 && !marks_.empty()) {
     const std::int64_t fact = av_rescale_q(stream->duration, stream->time_base, {1, rate_});
     const std::int64_t lastBlock = decoded - marks_.back().first;
     if (fact < decoded && decoded - fact < lastBlock) frameCount_ = fact;
@@ -512,16 +497,40 @@ bool TAudioDecoder::Seek(std::int64_t frame) {
     // And one packet more: the first packet after a jump decodes without what the one
     // before it left in the decoder (a WMA frame begun there, say), however long it is.
     if (m > 0) --m;
+    if (measure_ == Measure::Packets && mpegLayer_ == 3) {
+      const auto at = std::upper_bound(marks_.begin(), marks_.end(), frame,
+                                       [](std::int64_t f, const Mark& k) { return f < k.first; });
+      m = std::min(m, ReservoirStart(static_cast<std::size_t>(at - marks_.begin()) - 1));
+    }
   }
   fromStart_ = m == 0;
   return SeekToMark(m);
 }
 
+std::size_t TAudioDecoder::ReservoirStart(std::size_t first) const {
+  // A layer 3 frame may begin its data up to 511 bytes (255 at the lower rates) back, in the
+  // frames before it, after their headers and side information. The two frames before the
+  // first one kept must find theirs, however small the frames are.
+  const bool lsf = rate_ < 32000;
+  const std::int64_t reach = lsf ? 255 : 511;
+  const std::int64_t overhead =
+      4 + 2 + (lsf ? (channels_ == 1 ? 9 : 17) : (channels_ == 1 ? 17 : 32));
+  const std::size_t need = first > 2 ? first - 2 : 0;
+  std::size_t m = need;
+  while (m > 0 &&
+         marks_[need].pos - marks_[m].pos - static_cast<std::int64_t>(need - m) * overhead <
+             reach) {
+    --m;
+  }
+  return m;
+}
+
 bool TAudioDecoder::SeekToMark(std::size_t m) {
   int ret = -1;
-  if (byteSeek_) {
-    // Raw MPEG audio and WAV keep no state between packets: a jump to the packet's bytes
-    // is exact.
+  if (measure_ == Measure::Packets) {
+    ret = 0;  // the frames are read from their own bytes
+  } else if (byteSeek_) {
+    // WAV keeps no state between packets: a jump to the packet's bytes is exact.
     ret = av_seek_frame(format_, stream_, marks_[m].pos, AVSEEK_FLAG_BYTE);
   } else if (markPts_[m] != AV_NOPTS_VALUE) {
     ret = avformat_seek_file(format_, stream_, INT64_MIN, markPts_[m], markPts_[m], 0);
@@ -578,9 +587,9 @@ bool TAudioDecoder::SetUpConverter(const AVFrame* frame) {
   }
   AVChannelLayout out{};
   av_channel_layout_default(&out, outChannels_);
-  const int ret = swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_S16, rate_, &in,
-                                      static_cast<AVSampleFormat>(frame->format), rate_, 0,
-                                      nullptr);
+  const int ret =
+      swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_S16, rate_, &in,
+                          static_cast<AVSampleFormat>(frame->format), rate_, 0, nullptr);
   av_channel_layout_uninit(&in);
   av_channel_layout_uninit(&out);
   if (ret < 0 || swr_init(swr_) < 0) {
@@ -649,6 +658,7 @@ bool TAudioDecoder::Refill() {
   pending_.clear();
   pendingFrom_ = 0;
   if (measure_ == Measure::Header) return RefillByTimestamps();
+  if (measure_ == Measure::Packets) return RefillFrames();
   while (!ended_) {
     if (!NextPacket()) {
       decoded_.clear();
@@ -659,9 +669,7 @@ bool TAudioDecoder::Refill() {
       ended_ = true;
       break;
     }
-    std::int64_t samples = 0;
-    const bool frame = measure_ != Measure::Packets || KeepMpegFrame(packet_, &samples);
-    const std::size_t m = frame ? MarkAt(packet_) : marks_.size();
+    const std::size_t m = MarkAt(packet_);
     if (m == marks_.size() && landing_ && !fromStart_) {
       // Landed on a packet the timeline does not know: start again from the first one.
       av_packet_unref(packet_);
@@ -685,8 +693,6 @@ bool TAudioDecoder::Refill() {
       }
       nextIndex_ = marks_[m].first;
     }
-    // Encoder delay and padding are ours to drop (Place does), so FFmpeg must not.
-    if (measure_ == Measure::Packets) av_packet_free_side_data(packet_);
     decoded_.clear();
     DecodePacket(packet_);
     av_packet_unref(packet_);
@@ -695,6 +701,30 @@ bool TAudioDecoder::Refill() {
     if (!pending_.empty()) return true;
   }
   // The file gave out before its length (cut short while open): silence to the end.
+  const std::int64_t from = std::max(nextIndex_, discardBefore_);
+  if (frameCount_ > from) gap_ += frameCount_ - from;
+  nextIndex_ = std::max(nextIndex_, frameCount_);
+  return !pending_.empty() || gap_ > 0;
+}
+
+bool TAudioDecoder::RefillFrames() {
+  while (!ended_) {
+    if (cursor_ >= marks_.size()) {
+      ended_ = true;
+      break;
+    }
+    const std::size_t m = cursor_++;
+    if (landing_) {
+      landing_ = false;
+      nextIndex_ = marks_[m].first;
+    }
+    decoded_.clear();
+    // A frame that does not decode, or that the file no longer has, plays as silence.
+    if (ReadFrame(m)) DecodePacket(packet_);
+    av_packet_unref(packet_);
+    Place(marks_[m].first, SkipOf(m), CountOf(m));
+    if (!pending_.empty()) return true;
+  }
   const std::int64_t from = std::max(nextIndex_, discardBefore_);
   if (frameCount_ > from) gap_ += frameCount_ - from;
   nextIndex_ = std::max(nextIndex_, frameCount_);

@@ -3,8 +3,11 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class TMpegAudioScanner;
 
 struct AVFormatContext;
 struct AVCodec;
@@ -72,7 +75,7 @@ class TAudioDecoder {
  private:
   enum class Measure {
     Header,   // PCM: the header's data size, checked against the file's size
-    Packets,  // raw MPEG audio: every frame header, without decoding
+    Packets,  // raw MPEG audio: every frame header, walked over the raw bytes by us
     Decode,   // everything else: decoded once
   };
   struct Mark {
@@ -94,11 +97,11 @@ class TAudioDecoder {
 
   int OpenCodec();  // a fresh decoder context; FFmpeg's result
   bool MeasureByHeader();
-  bool MeasureByPackets();
+  bool MeasureByFrames(std::int64_t fileSize);
   bool MeasureByDecoding();
-  // For raw MPEG audio: trims junk in front of the frame a packet ends with; false when the
-  // packet holds no frame of this stream.
-  bool KeepMpegFrame(AVPacket* packet, std::int64_t* samples) const;
+  // For raw MPEG audio: puts the bytes of frame `mark` in packet_; false when the file no
+  // longer has them.
+  bool ReadFrame(std::size_t mark);
   std::int64_t SkipOf(std::size_t mark) const;
   std::int64_t CountOf(std::size_t mark) const;
   std::size_t MarkAt(const AVPacket* packet) const;
@@ -114,9 +117,12 @@ class TAudioDecoder {
   void Place(std::int64_t first, std::int64_t skip, std::int64_t count);
   // Fills pending_ with the next stretch of sound; false at the end.
   bool Refill();
+  bool RefillFrames();
   bool RefillByTimestamps();
   bool SeekByTimestamps(std::int64_t frame);
   bool SeekToMark(std::size_t mark);
+  // For layer 3: the frame decoding must start at for frame `first` to decode exactly.
+  std::size_t ReservoirStart(std::size_t first) const;
 
   AVFormatContext* format_ = nullptr;
   const AVCodec* decoderDef_ = nullptr;
@@ -141,20 +147,22 @@ class TAudioDecoder {
   bool deadlineSet_ = false;
   bool timedOut_ = false;
 
-  std::vector<Mark> marks_;  // the timeline (Packets and Decode)
-  std::vector<std::int64_t> markPts_;  // each mark's timestamp (Decode), for seeking
+  std::vector<Mark> marks_;                    // the timeline (Packets and Decode)
+  std::unique_ptr<TMpegAudioScanner> frames_;  // reads the frames' bytes (Packets)
+  std::int64_t soundEnd_ = 0;                  // where the frames end (Packets)
+  std::vector<std::int64_t> markPts_;          // each mark's timestamp (Decode), for seeking
   std::vector<FrontSkip> frontSkips_;
   std::int64_t drainFirst_ = 0;  // the decoder's last frames, given after the last packet
 
   // Reading position.
-  std::size_t cursor_ = 0;       // the mark the next packet should be
-  bool landing_ = true;          // the next packet's place comes from its position
-  bool fromStart_ = false;
-  bool byteSeek_ = false;
-  bool seekFromStart_ = false;   // no decoding begun later gives the same samples        // the demuxer can start at any packet's bytes       // this seek decodes from the first packet
-  std::int64_t gap_ = 0;         // frames of silence to give before pending_
-  bool ended_ = false;           // nothing more comes from the file
-  std::int64_t nextIndex_ = 0;   // number of the next frame placed in pending_
+  std::size_t cursor_ = 0;          // the mark the next packet should be
+  bool landing_ = true;             // the next packet's place comes from its position
+  bool fromStart_ = false;          // this seek decodes from the first packet
+  bool byteSeek_ = false;           // the demuxer can start at any packet's bytes
+  bool seekFromStart_ = false;      // no decoding begun later gives the same samples
+  std::int64_t gap_ = 0;            // frames of silence to give before pending_
+  bool ended_ = false;              // nothing more comes from the file
+  std::int64_t nextIndex_ = 0;      // number of the next frame placed in pending_
   std::int64_t discardBefore_ = 0;  // frames before this one are decoder warm-up: dropped
 
   // For PCM (no timeline): timestamps place the first frame after a seek.
