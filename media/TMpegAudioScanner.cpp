@@ -83,18 +83,16 @@ TMpegAudioScanner::TMpegAudioScanner(int fd, std::size_t bufferBytes)
 
 std::int64_t TMpegAudioScanner::Fill(std::int64_t at, std::int64_t n) {
   n = std::min(n, static_cast<std::int64_t>(buffer_.size()));
-  if (n <= 0) return 0;
-  const std::int64_t end = bufferAt_ + bufferBytes_;
-  if (at < bufferAt_ || at + n > end) {
+  if (at < bufferAt_ || at + n > bufferAt_ + bufferBytes_) {
     ++reads_;
     bufferAt_ = at;
     bufferBytes_ = ReadAt(fd_, buffer_.data(), static_cast<std::int64_t>(buffer_.size()), at);
   }
-  return std::clamp<std::int64_t>(bufferAt_ + bufferBytes_ - at, 0, n);
+  return std::max<std::int64_t>(bufferAt_ + bufferBytes_ - at, 0);
 }
 
 std::int64_t TMpegAudioScanner::Read(std::int64_t at, std::int64_t n, const std::uint8_t** bytes) {
-  const std::int64_t got = Fill(at, n);
+  const std::int64_t got = std::min(Fill(at, n), n);
   *bytes = Bytes(at);
   return got;
 }
@@ -182,7 +180,7 @@ bool TMpegAudioScanner::Scan(std::int64_t from, std::int64_t end, const Header& 
     Header h;
     bool found = false;
     while (!found && at + 4 <= end) {
-      const std::int64_t have = Fill(at, end - at);
+      const std::int64_t have = std::min(Fill(at, 4), end - at);
       if (have < 4) break;  // the file is shorter than it was
       const std::uint8_t* b = Bytes(at);
       std::int64_t i = 0;
@@ -209,7 +207,7 @@ bool TMpegAudioScanner::Scan(std::int64_t from, std::int64_t end, const Header& 
     ++pieces_;
     // The frame runs its length, or to the end of the sound.
     std::int64_t frameEnd = std::min(at + h.bytes, end);
-    frameEnd = at + Fill(at, frameEnd - at);
+    frameEnd = at + std::min(Fill(at, frameEnd - at), frameEnd - at);
     // Keep it when it is of this stream; a header of another kind may still hide a frame of
     // this stream that ends where this piece ends (damaged data).
     Header k;

@@ -68,7 +68,8 @@ class TMpegAudioScanner {
   std::int64_t Pieces() const { return pieces_; }
 
  private:
-  // Makes up to `n` bytes from `at` readable at Bytes(at); returns how many are there.
+  // Makes `n` bytes from `at` readable at Bytes(at) (fewer where the file ends), reading
+  // when the buffer does not hold them; returns how many it holds from `at` on.
   std::int64_t Fill(std::int64_t at, std::int64_t n);
   const std::uint8_t* Bytes(std::int64_t at) const { return buffer_.data() + (at - bufferAt_); }
   bool Matches(std::int64_t at, const Header& stream, Header* h) const;
