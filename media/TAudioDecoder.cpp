@@ -362,7 +362,7 @@ bool TAudioDecoder::MeasureByFrames(std::int64_t fileSize) {
   // frame, counting every piece FFmpeg's reader would hand out, as its timestamps do: a
   // file cut short plays all the frames it has.
   std::int64_t endSkip = 0;
-  const TMpegAudioScanner::EncoderTag tag = scanner.ReadEncoderTag(fileSize);
+  const TMpegAudioScanner::EncoderTag tag = scanner.ReadEncoderTag(soundEnd_);
   if (tag.found && tag.frames > 0 && startSkip == tag.delay + kDecoderDelay &&
       start >= tag.at + tag.bytes && !marks_.empty()) {
     const std::int64_t perFrame = raw / static_cast<std::int64_t>(marks_.size());

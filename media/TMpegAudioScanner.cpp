@@ -117,12 +117,12 @@ std::int64_t TMpegAudioScanner::SoundEnd(std::int64_t size) {
   return end;
 }
 
-TMpegAudioScanner::EncoderTag TMpegAudioScanner::ReadEncoderTag(std::int64_t size) {
+TMpegAudioScanner::EncoderTag TMpegAudioScanner::ReadEncoderTag(std::int64_t end) {
   EncoderTag tag;
   // Readers skip every ID3v2 tag in a row before they look.
   std::int64_t at = 0;
   std::uint8_t h[10];
-  while (at < size && ReadAt(fd_, h, 10, at) == 10) {
+  while (at < end && ReadAt(fd_, h, 10, at) == 10) {
     const std::int64_t skip = Id3v2Bytes(h);
     if (skip == 0) break;
     at += skip;
@@ -156,10 +156,9 @@ TMpegAudioScanner::EncoderTag TMpegAudioScanner::ReadEncoderTag(std::int64_t siz
   tag.delay = static_cast<int>(delays >> 12);
   tag.padding = static_cast<int>(delays & 4095);
   tag.frames = frames;
-  tag.streamBytes = bytes;
   // A stream much longer than the tag says is several files run together: its count is of
   // the first only.
-  const std::int64_t rest = size > at + 4 ? size - at - 4 : 0;
+  const std::int64_t rest = end > at + 4 ? end - at - 4 : 0;
   if (bytes != 0 && rest > bytes && rest - bytes > bytes / 16) tag.frames = 0;
   return tag;
 }

@@ -38,7 +38,6 @@ class TMpegAudioScanner {
     std::int64_t at = 0;           // the tag frame's position
     int bytes = 0;                 // its size
     std::int64_t frames = 0;       // audio frames after it; 0 when not given or not believable
-    std::int64_t streamBytes = 0;  // the stream's size, the tag frame's included; 0 if not given
     int delay = 0;                 // samples the encoder put in front of the sound
     int padding = 0;               // samples it put after the sound
   };
@@ -49,8 +48,9 @@ class TMpegAudioScanner {
   // Where the sound may end: the file's `size` less an ID3v1 tag and an APEv2 tag at its end.
   std::int64_t SoundEnd(std::int64_t size);
 
-  // The tag frame where a reader looks for it: the first frame, after any ID3v2 tags.
-  EncoderTag ReadEncoderTag(std::int64_t size);
+  // The tag frame where a reader looks for it: the first frame, after any ID3v2 tags, in a
+  // stream that ends at `end`.
+  EncoderTag ReadEncoderTag(std::int64_t end);
 
   // Walks the frames from byte `from` to byte `end`, keeping those of `stream`'s layer, rate
   // and channel count, and calls `frame` with each one's position and sample count. Calls

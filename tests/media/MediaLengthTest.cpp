@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "Fixtures.h"
 #include "TManualAudioOutput.h"
@@ -92,5 +93,76 @@ INSTANTIATE_TEST_SUITE_P(Formats, MediaLength,
                                          LengthCase{Kind::Mp2, 48000, 2, 1400, false},
                                          LengthCase{Kind::Mp3InAsf, 44100, 2, 1800, false}),
                          CaseName);
+
+// Tags after an MP3's last frame are no sound, even when what they hold reads as frames of
+// the same stream (a binary item, such as a picture or a copy of the sound): the tagged file
+// is as long as the bare one and plays the same samples.
+struct TagCase {
+  const char* name;
+  std::function<std::string(const std::string& frames)> tag;  // built from some real frames
+};
+
+std::string Le32(std::uint32_t v) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  return s;
+}
+
+// An APEv2 tag with one binary item; the footer (and header) count the item and the footer.
+std::string ApeTag(const std::string& value, bool withHeader) {
+  const std::string item = Le32(static_cast<std::uint32_t>(value.size())) + Le32(2) +
+                           std::string("Cover Art (Front)") + '\0' + value;
+  auto frame = [&](bool header) {
+    return "APETAGEX" + Le32(2000) + Le32(static_cast<std::uint32_t>(item.size() + 32)) + Le32(1) +
+           Le32((withHeader ? 0x80000000U : 0) | (header ? 0x20000000U : 0)) + std::string(8, '\0');
+  };
+  return (withHeader ? frame(true) : std::string()) + item + frame(false);
+}
+
+const std::string kId3v1Tag = "TAG" + std::string(124, ' ') + std::string(1, '\x0c');
+
+class MediaTrailingTag : public testing::TestWithParam<TagCase> {
+ protected:
+  static void SetUpTestSuite() { dir_ = fixtures::MakeTempDir(); }
+  static void TearDownTestSuite() { fixtures::RemoveTree(dir_); }
+  static inline std::string dir_;
+};
+
+TEST_P(MediaTrailingTag, IsNoSound) {
+  const std::string name = GetParam().name;
+  const std::string bare =
+      fixtures::WriteSound(dir_, name + ".bare.mp3", {Kind::Mp3Cbr, 44100, 2, 44100 * 3 / 2});
+  const std::string bytes = fixtures::ReadBytes(bare);
+  const std::string tagged = fixtures::WriteBytes(
+      dir_, name + ".mp3", bytes + GetParam().tag(bytes.substr(bytes.size() / 2, 3000)));
+
+  std::vector<std::int16_t> heard[2];
+  std::int32_t length[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    TManualAudioOutput out;
+    TMediaDevice device(out.Factory());
+    ASSERT_EQ(device.Open(i == 0 ? bare : tagged), 0) << device.ErrorText();
+    length[i] = device.Length();
+    device.Play();
+    out.Advance(44100 * 3);
+    EXPECT_EQ(device.CurrentMode(), TMediaDevice::Mode::Stopped);
+    heard[i] = out.Heard();
+  }
+  EXPECT_EQ(length[1], length[0]);
+  EXPECT_EQ(heard[1].size(), heard[0].size());
+  EXPECT_TRUE(heard[1] == heard[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tags, MediaTrailingTag,
+    testing::Values(TagCase{"Id3v1", [](const std::string&) { return kId3v1Tag; }},
+                    TagCase{"ApeWithHeader", [](const std::string& f) { return ApeTag(f, true); }},
+                    TagCase{"ApeThenId3v1",
+                            [](const std::string& f) { return ApeTag(f, false) + kId3v1Tag; }},
+                    TagCase{"Id3v1HoldingAFrameHeader",
+                            [](const std::string& f) {
+                              return "TAG" + f.substr(f.find('\xFF'), 124) + '\x0c';
+                            }}),
+    [](const testing::TestParamInfo<TagCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

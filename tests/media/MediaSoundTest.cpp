@@ -33,8 +33,8 @@ class MediaSound : public testing::TestWithParam<SoundCase> {
     reference_ = fixtures::DecodeAll(path_);
     if (c.kind == Kind::WavImaAdpcm || c.kind == Kind::WavMsAdpcm) {
       // The sound ends where the `fact` chunk says, before the last block's padding.
-      reference_.samples.resize(static_cast<std::size_t>(fixtures::FramesFor(c.rate, 2500) *
-                                                         reference_.channels));
+      reference_.samples.resize(
+          static_cast<std::size_t>(fixtures::FramesFor(c.rate, 2500) * reference_.channels));
     }
     ASSERT_EQ(device_.Open(path_), 0) << device_.ErrorText();
   }
@@ -124,6 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SoundCase{Kind::Wav, 44100, 2}, SoundCase{Kind::Mp3Cbr, 44100, 2},
                     SoundCase{Kind::Mp3Cbr, 22050, 1}, SoundCase{Kind::Mp3CbrNoHeader, 48000, 2},
                     SoundCase{Kind::Mp3Vbr, 44100, 2}, SoundCase{Kind::Mp3VbrNoHeader, 44100, 1},
+                    // Small frames whose data reaches many frames back (the bit reservoir).
+                    SoundCase{Kind::Mp3Vbr, 8000, 1}, SoundCase{Kind::Mp3CbrNoHeader, 16000, 2},
                     SoundCase{Kind::Wma, 44100, 2}, SoundCase{Kind::Wma, 22050, 1},
                     SoundCase{Kind::WmaV1, 44100, 2}, SoundCase{Kind::WmaV1, 32000, 1},
                     SoundCase{Kind::Mp3InAsf, 44100, 2}, SoundCase{Kind::Mp2, 44100, 2},
