@@ -14,11 +14,14 @@ struct SoundCase {
   Kind kind;
   int rate;
   int channels;
+  int bitRate = 0;  // 0: the kind's own
 };
 
 std::string SoundName(const testing::TestParamInfo<SoundCase>& param) {
-  return std::string(fixtures::Name(param.param.kind)) + "_" + std::to_string(param.param.rate) +
-         "Hz_" + std::to_string(param.param.channels) + "ch";
+  const SoundCase& c = param.param;
+  return std::string(fixtures::Name(c.kind)) + "_" + std::to_string(c.rate) + "Hz_" +
+         std::to_string(c.channels) + "ch" +
+         (c.bitRate > 0 ? "_" + std::to_string(c.bitRate / 1000) + "k" : "");
 }
 
 class MediaSound : public testing::TestWithParam<SoundCase> {
@@ -28,8 +31,9 @@ class MediaSound : public testing::TestWithParam<SoundCase> {
 
   void SetUp() override {
     const SoundCase& c = GetParam();
-    path_ = fixtures::WriteSound(dir_, SoundName({c, 0}) + "." + fixtures::Extension(c.kind),
-                                 {c.kind, c.rate, c.channels, fixtures::FramesFor(c.rate, 2500)});
+    path_ = fixtures::WriteSound(
+        dir_, SoundName({c, 0}) + "." + fixtures::Extension(c.kind),
+        {c.kind, c.rate, c.channels, fixtures::FramesFor(c.rate, 2500), c.bitRate});
     reference_ = fixtures::DecodeAll(path_);
     if (c.kind == Kind::WavImaAdpcm || c.kind == Kind::WavMsAdpcm) {
       // The sound ends where the `fact` chunk says, before the last block's padding.
@@ -125,12 +129,11 @@ INSTANTIATE_TEST_SUITE_P(
                     SoundCase{Kind::Mp3Cbr, 22050, 1}, SoundCase{Kind::Mp3CbrNoHeader, 48000, 2},
                     SoundCase{Kind::Mp3Vbr, 44100, 2}, SoundCase{Kind::Mp3VbrNoHeader, 44100, 1},
                     // Small frames whose data reaches many frames back (the bit reservoir).
-                    SoundCase{Kind::Mp3Vbr, 8000, 1}, SoundCase{Kind::Mp3CbrNoHeader, 16000, 2},
-                    SoundCase{Kind::Wma, 44100, 2}, SoundCase{Kind::Wma, 22050, 1},
-                    SoundCase{Kind::WmaV1, 44100, 2}, SoundCase{Kind::WmaV1, 32000, 1},
-                    SoundCase{Kind::Mp3InAsf, 44100, 2}, SoundCase{Kind::Mp2, 44100, 2},
-                    SoundCase{Kind::Mp2, 32000, 1}, SoundCase{Kind::WavImaAdpcm, 22050, 1},
-                    SoundCase{Kind::WavMsAdpcm, 44100, 2}),
+                    SoundCase{Kind::Mp3Cbr, 8000, 1, 8000}, SoundCase{Kind::Wma, 44100, 2},
+                    SoundCase{Kind::Wma, 22050, 1}, SoundCase{Kind::WmaV1, 44100, 2},
+                    SoundCase{Kind::WmaV1, 32000, 1}, SoundCase{Kind::Mp3InAsf, 44100, 2},
+                    SoundCase{Kind::Mp2, 44100, 2}, SoundCase{Kind::Mp2, 32000, 1},
+                    SoundCase{Kind::WavImaAdpcm, 22050, 1}, SoundCase{Kind::WavMsAdpcm, 44100, 2}),
     SoundName);
 
 }  // namespace
