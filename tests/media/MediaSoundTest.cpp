@@ -128,12 +128,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SoundCase{Kind::Wav, 44100, 2}, SoundCase{Kind::Mp3Cbr, 44100, 2},
                     SoundCase{Kind::Mp3Cbr, 22050, 1}, SoundCase{Kind::Mp3CbrNoHeader, 48000, 2},
                     SoundCase{Kind::Mp3Vbr, 44100, 2}, SoundCase{Kind::Mp3VbrNoHeader, 44100, 1},
+                    SoundCase{Kind::Wma, 44100, 2}, SoundCase{Kind::Wma, 22050, 1},
+                    SoundCase{Kind::WmaV1, 44100, 2}, SoundCase{Kind::WmaV1, 32000, 1},
+                    SoundCase{Kind::Mp3InAsf, 44100, 2}, SoundCase{Kind::Mp2, 44100, 2},
+                    SoundCase{Kind::Mp2, 32000, 1}, SoundCase{Kind::WavImaAdpcm, 22050, 1},
+                    SoundCase{Kind::WavMsAdpcm, 44100, 2},
                     // Small frames whose data reaches many frames back (the bit reservoir).
-                    SoundCase{Kind::Mp3Cbr, 8000, 1, 8000}, SoundCase{Kind::Wma, 44100, 2},
-                    SoundCase{Kind::Wma, 22050, 1}, SoundCase{Kind::WmaV1, 44100, 2},
-                    SoundCase{Kind::WmaV1, 32000, 1}, SoundCase{Kind::Mp3InAsf, 44100, 2},
-                    SoundCase{Kind::Mp2, 44100, 2}, SoundCase{Kind::Mp2, 32000, 1},
-                    SoundCase{Kind::WavImaAdpcm, 22050, 1}, SoundCase{Kind::WavMsAdpcm, 44100, 2}),
+                    SoundCase{Kind::Mp3Cbr, 8000, 1, 8000}),
     SoundName);
 
 }  // namespace
