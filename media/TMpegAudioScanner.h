@@ -13,8 +13,8 @@
 // first bytes that read as a frame header start the next frame, whatever its kind), and
 // keeps a frame only when it is of the stream's own layer, rate and channel count: junk
 // between frames, and stray headers of another kind inside damaged stretches, are no
-// frames. A frame cut by the end of the sound is kept as far as it goes when nothing but
-// frames came before it.
+// frames. A frame cut by the end of the sound is kept as far as it goes when no junk comes
+// right before it.
 //
 // Not thread-safe; reads the descriptor with pread, so its file position does not matter.
 class TMpegAudioScanner {
