@@ -1,5 +1,9 @@
 #include "Fonts.h"
 
+#include <fontconfig/fontconfig.h>
+
+#include <thread>
+
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
@@ -26,7 +30,33 @@ const StandIn kStandIns[] = {
     {"Tempus Sans ITC", {"Comic Neue", "DejaVu Sans"}, QFont::Bold},
 };
 
+// The reading ahead; always ended before the program is.
+struct ConfigurationReader {
+  std::thread thread;
+  void Wait() {
+    if (thread.joinable()) thread.join();
+  }
+  ~ConfigurationReader() { Wait(); }
+};
+
+ConfigurationReader& Reader() {
+  static ConfigurationReader reader;
+  return reader;
+}
+
 }  // namespace
+
+void StartReadingFontConfiguration() {
+  ConfigurationReader& reader = Reader();
+  if (reader.thread.joinable()) return;
+  try {
+    // fontconfig keeps what FcInit reads as its current configuration, which Qt's font
+    // database then uses instead of reading its own.
+    reader.thread = std::thread([] { FcInit(); });
+  } catch (...) {
+    // No thread to be had: Qt reads the configuration when it first needs it.
+  }
+}
 
 const std::vector<std::string>& WineFontDirs() {
   static const std::vector<std::string> dirs = {"/usr/share/wine/fonts",
@@ -35,6 +65,7 @@ const std::vector<std::string>& WineFontDirs() {
 }
 
 void InstallWindowFonts(const std::vector<std::string>& wineFontDirs) {
+  Reader().Wait();
   // Wine's look-alikes are not in fontconfig's index; load them by file from the first
   // folder that has each.
   for (const char* file : {"tahoma.ttf", "tahomabd.ttf", "ms_sans_serif.ttf"}) {

@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "Fonts.h"
 #include "Program.h"
 #include "Unit1.h"
 
@@ -10,6 +11,7 @@ int main(int, char** argv) {
   // The window scales itself by its own rule on a desktop of another resolution, pictures
   // staying one to one; Qt's scaling of whole windows would scale them twice.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  StartReadingFontConfiguration();
   QApplication qt(qtArgc, qtArgv);
   // Lets the desktop match the running window with its menu entry and icon.
   QGuiApplication::setDesktopFileName(QStringLiteral(BROOKWAVE_APP_ID));
