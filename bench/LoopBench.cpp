@@ -1,10 +1,13 @@
 // Opens a file, plays it a moment, pauses and closes it, many times over, through the real
 // SDL output (SDL_AUDIODRIVER chooses the driver). Prints resident memory and open file
-// descriptors after the first 10 rounds and after the last: they should stay flat.
+// descriptors after the first 10 rounds and after the last: they should stay flat. Then
+// times the requests the window makes (the caller's thread waits that long): pause, resume,
+// stop and play, and the position readings of its timer between them.
 //
 //   loop_bench FILE [ROUNDS]
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "TMediaDevice.h"
 
@@ -31,6 +35,55 @@ long OpenFds() {
     ++n;
   }
   return n;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds the command took.
+template <class F>
+double Time(F command) {
+  const auto start = Clock::now();
+  command();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void PrintTimes(const char* name, std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  std::printf("  %-28s median %6.2f ms, max %6.2f ms\n", name, ms[ms.size() / 2], ms.back());
+}
+
+// Each command's time on the caller's thread, with a file playing, paused and stopped, and
+// the window's position reading between them (every 100 ms here), which is where a stopped
+// device is let go once what it held has been heard.
+void TimeCommands(const char* file, int rounds) {
+  TMediaDevice device;
+  if (device.Open(file) != 0) return;
+  std::vector<double> pause, resume, stop, play, reading;
+  const auto read = [&](int times) {
+    for (int i = 0; i < times; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      reading.push_back(Time([&] { device.Position(); }));
+    }
+  };
+  play.push_back(Time([&] { device.Play(); }));
+  for (int i = 0; i < rounds; ++i) {
+    read(3);
+    pause.push_back(Time([&] { device.Pause(); }));
+    read(3);
+    resume.push_back(Time([&] { device.Resume(); }));
+    read(3);
+    stop.push_back(Time([&] { device.Stop(); }));
+    read(3);
+    play.push_back(Time([&] { device.Play(); }));
+  }
+  std::printf(
+      "requests on the caller's thread, %d rounds of play, pause, resume, stop, 300 ms apart:\n",
+      rounds);
+  PrintTimes("Pause", pause);
+  PrintTimes("Resume", resume);
+  PrintTimes("Stop", stop);
+  PrintTimes("Play", play);
+  PrintTimes("Position (every 100 ms)", reading);
 }
 
 }  // namespace
@@ -64,5 +117,7 @@ int main(int argc, char** argv) {
       "after 10 rounds: RSS %ld KiB, %ld fds; after %d: RSS %ld KiB (%+ld), %ld fds; %.1f ms a "
       "round\n",
       rss10, fds10, rounds, RssKib(), RssKib() - rss10, OpenFds(), seconds * 1000 / rounds);
+  std::fflush(stdout);
+  TimeCommands(argv[1], 20);
   return 0;
 }

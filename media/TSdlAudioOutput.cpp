@@ -27,6 +27,13 @@ std::string SdlError() {
   return (text != nullptr && *text != '\0') ? std::string(text) : std::string("no reason given");
 }
 
+// Every SDL audio call of the process: SDL's audio part keeps its devices and its start-up
+// count in plain variables.
+std::mutex& SdlAudioCalls() {
+  static std::mutex calls;
+  return calls;
+}
+
 }  // namespace
 
 int TSdlAudioOutput::PeriodFrames(int rate) {
@@ -49,24 +56,49 @@ std::string TSdlAudioOutput::Open(int rate, int channels, Pull pull) {
   rate_ = rate;
   channels_ = channels;
   std::string text = OpenDevice(false);
-  CloseDevice();
-  if (text.empty()) pull_ = std::move(pull);
-  return text;
+  if (!text.empty()) return text;
+  pull_ = std::move(pull);
+  // Only a check: the device goes again at once (on the closing thread).
+  Lock();
+  closeSoon_ = true;
+  Unlock();
+  return {};
 }
 
 void TSdlAudioOutput::Close() {
+  std::shared_ptr<Link> link;
+  Lock();
+  running_ = false;
+  closeSoon_ = false;
+  SDL_AudioDeviceID closing = 0;
   {
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    running_ = false;
-    closeSoon_ = false;
+    std::lock_guard<std::mutex> guard(state_);
+    closing = Retire(link);
   }
-  CloseDevice();
+  Unlock();
+  if (closing != 0) CloseLater(closing, std::move(link));
+  // After this no callback runs any more, and none refers to this output.
+  WaitForClosing();
   pull_ = nullptr;
+}
+
+SDL_AudioDeviceID TSdlAudioOutput::Retire(std::shared_ptr<Link>& link) {
+  const SDL_AudioDeviceID device = device_;
+  if (device == 0) return 0;
+  link_->retired = true;
+  link = std::move(link_);
+  device_ = 0;
+  queuedAtWake_ = 0;
+  return device;
 }
 
 std::string TSdlAudioOutput::OpenDevice(bool start) {
   if (device_ != 0) return {};
+  // The last device closes first: the disk driver's file, or a sound server's stream, is
+  // then handed on in order.
+  WaitForClosing();
   QuietAlsa();
+  std::lock_guard<std::mutex> calls(SdlAudioCalls());
   // SDL's audio brings its event part, which would otherwise take SIGINT and SIGTERM for
   // itself while sound plays and turn them into events nobody reads: the player could not be
   // ended that way.
@@ -74,6 +106,7 @@ std::string TSdlAudioOutput::OpenDevice(bool start) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     return "No audio output is available on this system (" + SdlError() + ")";
   }
+  auto link = std::make_shared<Link>(Link{this});
   SDL_AudioSpec want;
   std::memset(&want, 0, sizeof want);
   want.freq = rate_;
@@ -81,11 +114,11 @@ std::string TSdlAudioOutput::OpenDevice(bool start) {
   want.channels = static_cast<Uint8>(channels_);
   want.samples = static_cast<Uint16>(PeriodFrames(rate_));
   want.callback = &TSdlAudioOutput::Callback;
-  want.userdata = this;
+  want.userdata = link.get();
   SDL_AudioSpec have;
   // No allowed changes: SDL converts our format to the device's, so frame counts stay ours.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (device_ == 0) {
+  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device == 0) {
     const char* driver = SDL_GetCurrentAudioDriver();
     std::string reason = SdlError();
     if (driver != nullptr) reason = std::string(driver) + ": " + reason;
@@ -95,21 +128,36 @@ std::string TSdlAudioOutput::OpenDevice(bool start) {
   // The disk driver writes each period to its file as soon as we have filled it: the file
   // is what is heard, so nothing counts as buffered there.
   const char* driver = SDL_GetCurrentAudioDriver();
-  writesAtOnce_ = driver != nullptr && std::strcmp(driver, "disk") == 0;
+  {
+    std::lock_guard<std::mutex> guard(state_);
+    device_ = device;
+    link_ = std::move(link);
+    writesAtOnce_ = driver != nullptr && std::strcmp(driver, "disk") == 0;
+    queuedAtWake_ = 0;
+  }
   // Unpaused from the start and never paused again: pausing takes SDL's lock, which its
   // thread holds while it waits for ours in the callback. running_ decides what is played.
-  if (start) SDL_PauseAudioDevice(device_, 0);
+  if (start) SDL_PauseAudioDevice(device, 0);
   return {};
 }
 
-void TSdlAudioOutput::CloseDevice() {
-  if (device_ == 0) return;
-  SDL_CloseAudioDevice(device_);  // joins SDL's audio thread
-  device_ = 0;
-  // Shutting the audio part down drops the connection to the sound server and its threads.
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  std::lock_guard<std::recursive_mutex> guard(lock_);
-  queuedAtWake_ = 0;
+void TSdlAudioOutput::CloseLater(SDL_AudioDeviceID device, std::shared_ptr<Link> link) {
+  WaitForClosing();
+  auto close = [device, link] {
+    std::lock_guard<std::mutex> calls(SdlAudioCalls());
+    SDL_CloseAudioDevice(device);  // joins SDL's audio thread
+    // Shutting the audio part down drops the connection to the sound server and its threads.
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  };
+  try {
+    closer_ = std::thread(close);
+  } catch (...) {
+    close();  // no thread to be had: closed here, waiting as long as it takes
+  }
+}
+
+void TSdlAudioOutput::WaitForClosing() {
+  if (closer_.joinable()) closer_.join();
 }
 
 std::string TSdlAudioOutput::SetRunning(bool running) {
@@ -150,31 +198,54 @@ std::size_t TSdlAudioOutput::BufferedAt(Clock::time_point now) const {
 }
 
 std::size_t TSdlAudioOutput::Buffered() {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
   return device_ == 0 ? 0 : BufferedAt(Clock::now());
 }
 
 void TSdlAudioOutput::Lock() {
-  lock_.lock();
-  ++depth_;
+  std::unique_lock<std::mutex> guard(state_);
+  const std::thread::id me = std::this_thread::get_id();
+  if (depth_ > 0 && owner_ == me) {
+    ++depth_;
+    return;
+  }
+  released_.wait(guard, [this] { return depth_ == 0 && !inCallback_; });
+  owner_ = me;
+  depth_ = 1;
 }
 
 void TSdlAudioOutput::Unlock() {
-  // The device is closed here rather than in SetRunning(false) or Drop(): closing waits for
-  // SDL's thread, which may be waiting for this lock. A stopped device is closed once what
-  // it held has been heard.
-  const bool close =
-      --depth_ == 0 && device_ != 0 && (closeSoon_ || (!running_ && HeardAllBy(Clock::now())));
-  if (close) closeSoon_ = false;
-  lock_.unlock();
-  if (close) CloseDevice();
+  // The device is let go here rather than in SetRunning(false) or Drop(), once the caller is
+  // done with it. A stopped device is let go once what it held has been heard.
+  SDL_AudioDeviceID closing = 0;
+  std::shared_ptr<Link> link;
+  {
+    std::lock_guard<std::mutex> guard(state_);
+    if (depth_ == 1 && device_ != 0 && (closeSoon_ || (!running_ && HeardAllBy(Clock::now())))) {
+      closeSoon_ = false;
+      closing = Retire(link);
+    }
+    if (--depth_ == 0) owner_ = {};
+  }
+  released_.notify_all();
+  if (closing != 0) CloseLater(closing, std::move(link));
 }
 
 // Runs on SDL's audio thread, inside C frames: nothing may leave it as an exception. A pull
 // that fails counts as the end of the sound.
-void TSdlAudioOutput::Callback(void* self, Uint8* stream, int len) noexcept {
-  auto* out = static_cast<TSdlAudioOutput*>(self);
-  std::lock_guard<std::recursive_mutex> guard(out->lock_);
+void TSdlAudioOutput::Callback(void* linkData, Uint8* stream, int len) noexcept {
+  auto* link = static_cast<Link*>(linkData);
+  TSdlAudioOutput* out = link->output;
+  {
+    std::unique_lock<std::mutex> guard(out->state_);
+    out->released_.wait(guard,
+                        [&] { return link->retired || (out->depth_ == 0 && !out->inCallback_); });
+    if (link->retired) {
+      guard.unlock();
+      std::memset(stream, 0, static_cast<std::size_t>(len));
+      return;
+    }
+    out->inCallback_ = true;
+  }
   const std::size_t frameBytes = sizeof(std::int16_t) * static_cast<std::size_t>(out->channels_);
   const std::size_t frames = static_cast<std::size_t>(len) / frameBytes;
   std::size_t got = 0;
@@ -195,4 +266,9 @@ void TSdlAudioOutput::Callback(void* self, Uint8* stream, int len) noexcept {
     out->queuedAtWake_ = out->BufferedAt(now) + got;
     out->lastWake_ = now;
   }
+  {
+    std::lock_guard<std::mutex> guard(out->state_);
+    out->inCallback_ = false;
+  }
+  out->released_.notify_all();
 }

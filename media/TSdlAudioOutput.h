@@ -3,7 +3,10 @@
 #include <SDL2/SDL.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 #include "TAudioOutput.h"
 
@@ -12,6 +15,12 @@
 // last sound has been heard it is closed and SDL's audio shut down, so no thread runs and no
 // stream stays connected to a sound server while nothing plays; starting opens it again. Open only
 // checks, by opening and closing once, that a device can be had.
+//
+// Closing a device waits for SDL's thread to end, which takes up to three periods (it sleeps
+// through the one it is in, then two more to let the sound drain): devices are closed on a
+// thread of their own, so that no command waits for that. Opening again waits for the closing
+// to end; every SDL audio call of the process is made under one lock, as SDL's audio part is
+// not safe to enter from two threads at once.
 class TSdlAudioOutput : public TAudioOutput {
  public:
   TSdlAudioOutput() = default;
@@ -38,20 +47,43 @@ class TSdlAudioOutput : public TAudioOutput {
  private:
   using Clock = std::chrono::steady_clock;
 
-  static void Callback(void* self, Uint8* stream, int len) noexcept;
+  // What SDL's thread of one device is handed: the output, and whether the device has been
+  // let go. A device let go is never handed the lock again: its thread, which the closing
+  // waits for, must not wait for a lock that the caller's thread may hold meanwhile.
+  struct Link {
+    TSdlAudioOutput* output;
+    bool retired = false;  // guarded by state_
+  };
+
+  static void Callback(void* link, Uint8* stream, int len) noexcept;
   std::string OpenDevice(bool start);
-  void CloseDevice();
+  // With state_ held: lets the device go, so that its callbacks return at once; returns it
+  // (0 when none is open) and its link, to be closed.
+  SDL_AudioDeviceID Retire(std::shared_ptr<Link>& link);
+  // Closes a device on the closing thread (here when no thread can be had).
+  void CloseLater(SDL_AudioDeviceID device, std::shared_ptr<Link> link);
+  void WaitForClosing();
   std::size_t BufferedAt(Clock::time_point now) const;
   bool HeardAllBy(Clock::time_point now) const;
 
   Pull pull_;
   int rate_ = 0;
   int channels_ = 0;
-  SDL_AudioDeviceID device_ = 0;  // only touched on the caller's thread
+  // Only touched on the caller's thread, with the lock held where the callback reads them.
+  SDL_AudioDeviceID device_ = 0;
+  std::shared_ptr<Link> link_;
+  std::thread closer_;
 
-  // The hand-off with SDL's thread. Recursive: the device nests requests.
-  std::recursive_mutex lock_;
-  int depth_ = 0;              // how deep the caller's thread holds lock_
+  // The lock of TAudioOutput, held either by the caller's thread (nested depth_ deep) or by
+  // SDL's thread during a callback. state_ guards these fields, not the whole hold, so that a
+  // device's thread can be told it was let go while it waits.
+  std::mutex state_;
+  std::condition_variable released_;
+  std::thread::id owner_;
+  int depth_ = 0;
+  bool inCallback_ = false;
+
+  // Under the lock:
   bool running_ = false;       // pull is called
   bool closeSoon_ = false;     // stopped: close the device once the lock is released
   bool writesAtOnce_ = false;  // the driver hands each period on before the next wake-up

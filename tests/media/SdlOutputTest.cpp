@@ -15,6 +15,7 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Fixtures.h"
 #include "TMediaDevice.h"
@@ -147,37 +148,57 @@ class FifoCollector {
   std::thread thread_;
 };
 
+// Pauses of every length: a resume while the paused device still plays out what it held,
+// one while that device is being closed (it is let go at the first request once all was
+// heard, and closing takes a few periods), and one long after. The decoded samples come out
+// whole, with nothing lost or repeated.
 TEST_F(SdlOutput, DiskWritesExactlyTheDecodedSamples) {
-  const std::string diskFile = dir_ + "/sdl_disk_output.raw";
-  ::setenv("SDL_DISKAUDIOFILE", diskFile.c_str(), 1);
-  FifoCollector collector(diskFile);
-  {
-    TMediaDevice device;
-    ASSERT_EQ(device.Open(wav_), 0) << device.ErrorText();
-    device.Play();
-    std::this_thread::sleep_for(100ms);
-    device.Pause();
-    std::this_thread::sleep_for(100ms);
-    device.Resume();
-    ASSERT_TRUE(WaitForStop(device));
-  }  // closing flushes the file
-  const std::string& bytes = collector.Finish();
-  std::vector<std::int16_t> written(bytes.size() / 2);
-  std::memcpy(written.data(), bytes.data(), written.size() * 2);
-  // The driver writes silence while paused and idle. Cut out every long silent run (the
-  // signal never has one): what remains must hold the decoded samples whole, so nothing was
-  // lost or repeated across the pause.
-  std::vector<std::int16_t> sound;
-  for (std::size_t i = 0; i < written.size();) {
-    std::size_t j = i;
-    while (j < written.size() && written[j] == 0) ++j;
-    if (j - i < 64)
-      sound.insert(sound.end(), written.begin() + static_cast<std::ptrdiff_t>(i),
-                   written.begin() + static_cast<std::ptrdiff_t>(j));
-    if (j < written.size()) sound.push_back(written[j]);
-    i = j + 1;
+  struct Case {
+    const char* name;
+    std::vector<std::chrono::milliseconds> pauses;  // each after 100 ms of sound
+  };
+  const Case cases[] = {
+      {"one long pause", {400ms}},
+      {"resumes while the paused device is still closing", {100ms, 120ms, 100ms}},
+      {"resumes before the paused device is let go", {0ms, 10ms, 0ms}},
+  };
+  for (const Case& c : cases) {
+    const std::string diskFile = dir_ + "/sdl_disk_output.raw";
+    ::setenv("SDL_DISKAUDIOFILE", diskFile.c_str(), 1);
+    FifoCollector collector(diskFile);
+    {
+      TMediaDevice device;
+      ASSERT_EQ(device.Open(wav_), 0) << device.ErrorText();
+      device.Play();
+      for (const auto pause : c.pauses) {
+        std::this_thread::sleep_for(100ms);
+        device.Pause();
+        std::this_thread::sleep_for(pause);
+        device.CurrentMode();
+        device.Resume();
+      }
+      ASSERT_TRUE(WaitForStop(device)) << c.name;
+    }  // closing flushes the file
+    const std::string& bytes = collector.Finish();
+    std::vector<std::int16_t> written(bytes.size() / 2);
+    std::memcpy(written.data(), bytes.data(), written.size() * 2);
+    // The driver writes silence while paused and idle. Cut out every long silent run (the
+    // signal never has one): what remains must hold the decoded samples whole, so nothing
+    // was lost or repeated across the pauses.
+    std::vector<std::int16_t> sound;
+    for (std::size_t i = 0; i < written.size();) {
+      std::size_t j = i;
+      while (j < written.size() && written[j] == 0) ++j;
+      if (j - i < 64)
+        sound.insert(sound.end(), written.begin() + static_cast<std::ptrdiff_t>(i),
+                     written.begin() + static_cast<std::ptrdiff_t>(j));
+      if (j < written.size()) sound.push_back(written[j]);
+      i = j + 1;
+    }
+    const std::vector<std::int16_t>& decoded = fixtures::DecodeAll(wav_).samples;
+    EXPECT_GE(fixtures::FindBlock(sound, decoded), 0) << c.name;
+    EXPECT_EQ(sound.size(), decoded.size()) << c.name << ": nothing more than the sound";
   }
-  EXPECT_GE(fixtures::FindBlock(sound, fixtures::DecodeAll(wav_).samples), 0);
 }
 
 TEST_F(SdlOutput, NoDriverFailsTheOpenAndSaysWhy) {
