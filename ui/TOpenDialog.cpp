@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPixmapCache>
 #include <QStringList>
 
 #include "TFileDialogWidget.h"
@@ -31,6 +32,13 @@ bool TOpenDialog::Execute() {
 }
 
 bool TOpenDialog::ExecuteDesktopDialog() {
+  // Qt keeps the pixmaps drawn for the dialog's icons in its pixmap cache, under keys of
+  // that dialog's own icons, which no later dialog asks for: every opening would leave them
+  // behind (about 18 KB) until the cache's limit of several megabytes. They go with the
+  // dialog; this is declared first so that it runs after the dialog is gone.
+  struct DropIconPixmaps {
+    ~DropIconPixmaps() { QPixmapCache::clear(); }
+  } dropIconPixmaps;
   TFileDialogWidget dialog;
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setWindowModality(Qt::ApplicationModal);
