@@ -51,6 +51,7 @@ QImage TImage::StretchNearest(const QImage& image, int width, int height) {
 void TImage::Paint(QPainter& painter) {
   if (picture_.Empty()) return;
   const QImage& image = picture_.Image();
+  if (image.isNull()) return;  // no memory was to be had for it
   if (picture_.GetKind() == TPicture::Kind::Icon) {
     // An icon keeps its own size at the top left and shows through its mask.
     painter.drawImage(QPoint(0, 0), image);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QList>
+#include <QResource>
 #include <QRgb>
 #include <cstdlib>
 #include <cstring>
@@ -121,10 +122,17 @@ int DibIndex(const uchar* row, int x, int bits) {
 // and maps several of them, with libjpeg, before the window can show, even for a bitmap.
 // Gives what Qt's bitmap reader gives, format and palette included: a palette picture as
 // Indexed8, a true-colour one as RGB32. The bytes were checked by BitmapFault.
+// Whether a checked bitmap file is in a form our reader decodes whole (the rest go through
+// Qt's reader).
+bool OwnBitmapForm(const QByteArray& b) {
+  constexpr qsizetype at = 14;
+  return U32(b, at) == 40 && U16(b, at + 14) != 1 && PlainColours(b, at) <= 256;
+}
+
 QImage BitmapImage(const QByteArray& b) {
   constexpr qsizetype at = 14;
   const int bits = U16(b, at + 14);
-  if (U32(b, at) != 40 || bits == 1 || PlainColours(b, at) > 256) {
+  if (!OwnBitmapForm(b)) {
     // Forms our pictures do not use, some of which Qt reads its own way: Qt's reader.
     return QImage::fromData(b, "BMP");
   }
@@ -216,9 +224,18 @@ QByteArray ReadPicture(const std::string& path, bool& icon) {
   if (!icon && !name.endsWith(".bmp", Qt::CaseInsensitive)) {
     throw Exception("picture " + path + " is neither a bitmap (.bmp) nor an icon (.ico)");
   }
-  QFile file(name);
-  if (!file.open(QIODevice::ReadOnly)) throw Exception("picture " + path + " is missing");
-  QByteArray bytes = file.readAll();
+  QByteArray bytes;
+  const QResource resource(name);
+  if (name.startsWith(':') && resource.isValid() &&
+      resource.compressionAlgorithm() == QResource::NoCompression) {
+    // In place in the program file: only the pages read are ever loaded.
+    bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                    qsizetype(resource.size()));
+  } else {
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) throw Exception("picture " + path + " is missing");
+    bytes = file.readAll();
+  }
   // The bytes are checked first, so that a failure says what is wrong with the file.
   const std::string fault = icon ? IconFault(bytes) : BitmapFault(bytes);
   if (!fault.empty()) throw Exception("picture " + path + " " + fault);
@@ -233,10 +250,25 @@ void TPicture::SetFolder(std::string folder) {
 
 TPicture TPicture::Load(const std::string& path) {
   bool icon = false;
-  const QByteArray bytes = ReadPicture(path, icon);
+  QByteArray bytes = ReadPicture(path, icon);
+  if (!icon && OwnBitmapForm(bytes)) {
+    // Checked, and in a form our reader decodes whole: decoded when first shown.
+    TPicture picture;
+    picture.kind_ = Kind::Bitmap;
+    picture.bytes_ = std::move(bytes);
+    return picture;
+  }
   QImage image = icon ? IconImage(bytes, 0) : BitmapImage(bytes);
   if (image.isNull()) throw Exception("picture " + path + " could not be decoded");
   return TPicture(icon ? Kind::Icon : Kind::Bitmap, std::move(image));
+}
+
+const QImage& TPicture::Image() const {
+  if (!bytes_.isEmpty()) {
+    image_ = BitmapImage(bytes_);
+    bytes_ = QByteArray();
+  }
+  return image_;
 }
 
 std::vector<QImage> TPicture::LoadIconImages(const std::string& path) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <QByteArray>
 #include <QImage>
 
 // A picture of the window description: a bitmap, drawn opaque and scaled, or an icon, drawn
@@ -24,9 +25,13 @@ class TPicture {
 
   Kind GetKind() const { return kind_; }
   bool Empty() const { return kind_ == Kind::None; }
-  const QImage& Image() const { return image_; }
+  // Decoded when first asked for: a window's hidden pictures (its skins, say) cost neither
+  // memory nor time until they show.
+  const QImage& Image() const;
 
  private:
   Kind kind_ = Kind::None;
-  QImage image_;
+  mutable QImage image_;
+  // A bitmap's checked bytes until it is decoded (for a Qt resource, the bytes in place).
+  mutable QByteArray bytes_;
 };
