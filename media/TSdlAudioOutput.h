@@ -40,9 +40,11 @@ class TSdlAudioOutput : public TAudioOutput {
   // Frames SDL asks for at each wake-up of its audio thread, at this rate.
   static int PeriodFrames(int rate);
   static constexpr std::chrono::milliseconds kLongestPeriod{50};
-  // How long a stopped device stays open after the last sound handed over should have been
-  // heard: the estimate of what is heard can run a little ahead of the sound server.
-  static constexpr std::chrono::milliseconds kCloseMargin{30};
+  // How long a stopped device stays open, giving silence, after the last sound handed over
+  // should have been heard. SDL's PipeWire driver drops what the server has not played when
+  // the device closes, and the server's own latency (its quantum, up to about 170 ms on a
+  // desktop that saves power) is not known here.
+  static constexpr std::chrono::milliseconds kCloseMargin{200};
 
  private:
   using Clock = std::chrono::steady_clock;

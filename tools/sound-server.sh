@@ -5,7 +5,8 @@
 #
 #   start_sound_server DIR [RATE]    DIR is a fresh folder for the session's sockets and
 #                                    configuration; RATE fixes the server's clock (44100
-#                                    lets 44.1 kHz sound pass unresampled, bit for bit)
+#                                    lets 44.1 kHz sound pass unresampled, bit for bit) and
+#                                    makes its quanta long
 # Exports XDG_RUNTIME_DIR, XDG_CONFIG_HOME and DBUS_SESSION_BUS_ADDRESS for the clients, and
 # sets SERVER_PIDS. Returns non-zero when a part does not come up.
 start_sound_server() {
@@ -14,7 +15,9 @@ start_sound_server() {
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
   mkdir -p "$XDG_CONFIG_HOME/pipewire/pipewire.conf.d"
   if [ -n "$rate" ]; then
-    printf 'context.properties = {\n  default.clock.rate = %s\n  default.clock.allowed-rates = [ %s ]\n}\n' \
+    # Quanta of at least 2048 frames, as a desktop that saves power has: on a busy machine
+    # (a test run, say) the graph then rarely runs late and drops a buffer.
+    printf 'context.properties = {\n  default.clock.rate = %s\n  default.clock.allowed-rates = [ %s ]\n  default.clock.min-quantum = 2048\n}\n' \
       "$rate" "$rate" >"$XDG_CONFIG_HOME/pipewire/pipewire.conf.d/rate.conf"
   fi
   dbus-daemon --session --nofork --address="unix:path=$XDG_RUNTIME_DIR/bus" >/dev/null 2>&1 &

@@ -8,6 +8,7 @@ start_display
 start_sound_server "$WORK/sound" 44100 || fail "the private sound server did not start"
 song="$WORK/tune.wav"
 "$E2E_TOOL" wav "$song" 4000
+heard_the_end() { [ "$("$E2E_TOOL" find "$WORK/heard.raw" "$song" 3950 50)" -ge 1 ]; }
 
 for driver in pulseaudio pipewire; do
   rm -f "$WORK/heard.raw"
@@ -16,7 +17,9 @@ for driver in pulseaudio pipewire; do
   open_file "$song"
   click 339 38; sleep 1.5  # Play
   click 299 70; sleep 1.0  # Pause
-  click 299 70; sleep 4.0  # Pause again: plays on, to the end
+  click 299 70            # Pause again: plays on, to the end
+  wait_for 60 heard_the_end || fail "$driver: the end of the file was never heard"
+  sleep 0.3
   record_stop
   got=$("$E2E_TOOL" whole "$WORK/heard.raw" "$song")
   [ "$got" = whole ] || fail "$driver: what the server played $got"
