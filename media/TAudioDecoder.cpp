@@ -139,16 +139,16 @@ std::string TAudioDecoder::OpenFailureText(const std::string& path, int code, bo
   const std::int64_t tag = n > 0 ? Id3v2Size(head, static_cast<std::size_t>(n)) : 0;
   if (tag > 0) {
     std::uint8_t tail[3] = {};
-    const bool v1 = info.st_size >= 128 &&
-                    ::pread(fd_, tail, 3, info.st_size - 128) == 3 &&
+    const bool v1 = info.st_size >= 128 && ::pread(fd_, tail, 3, info.st_size - 128) == 3 &&
                     std::memcmp(tail, "TAG", 3) == 0;
     if (info.st_size - (v1 ? 128 : 0) <= tag + 4) {
       return Fail(Failure::TagsOnly, "The file holds tags but no sound");
     }
   }
-  const bool known = formatKnown || (n >= 12 && std::memcmp(head, "RIFF", 4) == 0 &&
-                                     std::memcmp(head + 8, "WAVE", 4) == 0) ||
-                     (n >= 4 && AV_RL32(head) == 0x75B22630U);  // the ASF header object
+  const bool known =
+      formatKnown ||
+      (n >= 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) ||
+      (n >= 4 && AV_RL32(head) == 0x75B22630U);  // the ASF header object
   (void)path;
   if (known || code == AVERROR(ENOMEM)) {
     return Fail(Failure::DamagedHeader, "The sound file's header is damaged");
@@ -203,11 +203,10 @@ std::string TAudioDecoder::Open(const std::string& path) {
   if (stream_ == AVERROR_DECODER_NOT_FOUND) {
     const int any = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     const AVCodecParameters* par = any >= 0 ? format_->streams[any]->codecpar : nullptr;
-    return Fail(Failure::NoDecoder,
-                "The file's sound is in a format this player cannot decode (" +
-                    (par != nullptr ? CodecName(par->codec_id, par->codec_tag)
-                                    : std::string("unknown")) +
-                    ")");
+    return Fail(Failure::NoDecoder, "The file's sound is in a format this player cannot decode (" +
+                                        (par != nullptr ? CodecName(par->codec_id, par->codec_tag)
+                                                        : std::string("unknown")) +
+                                        ")");
   }
   if (stream_ < 0) {
     const std::string text = OpenFailureText(path, stream_, false);
@@ -433,8 +432,7 @@ bool TAudioDecoder::MeasureByDecoding() {
   // block is padded past it. FFmpeg reads it as the stream's duration but decodes the
   // padding too.
   AVStream* stream = format_->streams[stream_];
-  if (std::strcmp(format_->iformat->name, "wav") == 0 && stream->duration > 0 &&
-      !marks_.empty()) {
+  if (std::strcmp(format_->iformat->name, "wav") == 0 && stream->duration > 0 && !marks_.empty()) {
     const std::int64_t fact = av_rescale_q(stream->duration, stream->time_base, {1, rate_});
     const std::int64_t lastBlock = decoded - marks_.back().first;
     if (fact < decoded && decoded - fact < lastBlock) frameCount_ = fact;
@@ -589,9 +587,9 @@ bool TAudioDecoder::SetUpConverter(const AVFrame* frame) {
   }
   AVChannelLayout out{};
   av_channel_layout_default(&out, outChannels_);
-  const int ret = swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_S16, rate_, &in,
-                                      static_cast<AVSampleFormat>(frame->format), rate_, 0,
-                                      nullptr);
+  const int ret =
+      swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_S16, rate_, &in,
+                          static_cast<AVSampleFormat>(frame->format), rate_, 0, nullptr);
   av_channel_layout_uninit(&in);
   av_channel_layout_uninit(&out);
   if (ret < 0 || swr_init(swr_) < 0) {

@@ -34,12 +34,12 @@ class TMpegAudioScanner {
   // What the tag frame at the start of an encoded stream (Xing or Info, with the extension
   // LAME and FFmpeg write) says about the sound after it.
   struct EncoderTag {
-    bool found = false;            // a tag frame with delay and padding
-    std::int64_t at = 0;           // the tag frame's position
-    int bytes = 0;                 // its size
-    std::int64_t frames = 0;       // audio frames after it; 0 when not given or not believable
-    int delay = 0;                 // samples the encoder put in front of the sound
-    int padding = 0;               // samples it put after the sound
+    bool found = false;       // a tag frame with delay and padding
+    std::int64_t at = 0;      // the tag frame's position
+    int bytes = 0;            // its size
+    std::int64_t frames = 0;  // audio frames after it; 0 when not given or not believable
+    int delay = 0;            // samples the encoder put in front of the sound
+    int padding = 0;          // samples it put after the sound
   };
 
   // Reads `fd` through a buffer of `bufferBytes` (a few frames at least).

@@ -332,12 +332,14 @@ std::string RandomBytes(std::size_t size, std::uint32_t seed) {
 
 std::uint32_t Le32(const std::string& b, std::size_t at) {
   std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
+  for (int i = 3; i >= 0; --i)
+    v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
   return v;
 }
 
 void PutLe32(std::string& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i)
+    b[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
 const char kAsfData[] = "\x36\x26\xb2\x75\x8e\x66\xcf\x11\xa6\xd9\x00\xaa\x00\x62\xce\x6c";
@@ -351,7 +353,8 @@ std::size_t HeaderAfter(const std::string& b, std::size_t from) {
     const std::size_t data = b.find("data");
     if (fmt == std::string::npos || data == std::string::npos) return from;
     const std::size_t align = static_cast<unsigned char>(b[fmt + 20]) |
-                              static_cast<std::size_t>(static_cast<unsigned char>(b[fmt + 21])) << 8;
+                              static_cast<std::size_t>(static_cast<unsigned char>(b[fmt + 21]))
+                                  << 8;
     const std::size_t start = data + 8;
     return start + (from - start + align - 1) / align * align;
   }
@@ -363,7 +366,8 @@ std::size_t HeaderAfter(const std::string& b, std::size_t from) {
     return start + (from - start + packet - 1) / packet * packet;
   }
   for (std::size_t i = from; i + 4 < b.size(); ++i) {  // an MPEG frame's sync word
-    if (static_cast<unsigned char>(b[i]) == 0xFF && (static_cast<unsigned char>(b[i + 1]) & 0xE0) == 0xE0) {
+    if (static_cast<unsigned char>(b[i]) == 0xFF &&
+        (static_cast<unsigned char>(b[i + 1]) & 0xE0) == 0xE0) {
       return i;
     }
   }
@@ -372,8 +376,8 @@ std::size_t HeaderAfter(const std::string& b, std::size_t from) {
 
 }  // namespace
 
-std::string WriteDamaged(const std::string& dir, const std::string& name,
-                         const std::string& source, Damage damage) {
+std::string WriteDamaged(const std::string& dir, const std::string& name, const std::string& source,
+                         Damage damage) {
   std::string b = ReadAll(source);
   const std::size_t mid = b.size() / 2;
   switch (damage) {
@@ -391,7 +395,8 @@ std::string WriteDamaged(const std::string& dir, const std::string& name,
       break;
     case Damage::BrokenFrameHeader: {
       const std::size_t at = HeaderAfter(b, mid);
-      for (std::size_t i = 0; i < 4 && at + i < b.size(); ++i) b[at + i] = static_cast<char>(0xA5 ^ i);
+      for (std::size_t i = 0; i < 4 && at + i < b.size(); ++i)
+        b[at + i] = static_cast<char>(0xA5 ^ i);
       break;
     }
     case Damage::TrailingJunk:

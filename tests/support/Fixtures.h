@@ -85,8 +85,8 @@ enum class Damage {
 };
 const char* Name(Damage damage);
 // A copy of `source` with `damage` done to it.
-std::string WriteDamaged(const std::string& dir, const std::string& name,
-                         const std::string& source, Damage damage);
+std::string WriteDamaged(const std::string& dir, const std::string& name, const std::string& source,
+                         Damage damage);
 
 // A plain front-to-back decode through FFmpeg, as signed 16-bit interleaved samples at the
 // file's rate, with more than two channels mixed down to two. The reference for what a
