@@ -97,8 +97,11 @@ int main(int argc, char** argv) {
   TMediaDevice device;
   long rss10 = 0, fds10 = 0;
   const auto start = std::chrono::steady_clock::now();
+  std::vector<double> opens;
   for (int i = 1; i <= rounds; ++i) {
-    if (device.Open(argv[1]) != 0) {
+    int opened = 0;
+    opens.push_back(Time([&] { opened = device.Open(argv[1]); }));
+    if (opened != 0) {
       std::printf("open failed: %s\n", device.ErrorText().c_str());
       return 0;
     }
@@ -117,6 +120,7 @@ int main(int argc, char** argv) {
       "after 10 rounds: RSS %ld KiB, %ld fds; after %d: RSS %ld KiB (%+ld), %ld fds; %.1f ms a "
       "round\n",
       rss10, fds10, rounds, RssKib(), RssKib() - rss10, OpenFds(), seconds * 1000 / rounds);
+  PrintTimes("Open (each round)", opens);
   std::fflush(stdout);
   TimeCommands(argv[1], 20);
   return 0;
