@@ -1,5 +1,6 @@
 #include "TOpenDialog.h"
 
+#include <malloc.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,10 +36,15 @@ bool TOpenDialog::ExecuteDesktopDialog() {
   // Qt keeps the pixmaps drawn for the dialog's icons in its pixmap cache, under keys of
   // that dialog's own icons, which no later dialog asks for: every opening would leave them
   // behind (about 18 KB) until the cache's limit of several megabytes. They go with the
-  // dialog; this is declared first so that it runs after the dialog is gone.
-  struct DropIconPixmaps {
-    ~DropIconPixmaps() { QPixmapCache::clear(); }
-  } dropIconPixmaps;
+  // dialog; this is declared first so that it runs after the dialog is gone. The heap the
+  // dialog's models and widgets freed (about a megabyte) goes back to the system then too:
+  // the allocator would keep it for a process that never needs that much again.
+  struct ReleaseDialogMemory {
+    ~ReleaseDialogMemory() {
+      QPixmapCache::clear();
+      malloc_trim(0);
+    }
+  } releaseDialogMemory;
   TFileDialogWidget dialog;
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setWindowModality(Qt::ApplicationModal);
