@@ -2,6 +2,8 @@
 
 #include <alsa/asoundlib.h>
 
+#include <errno.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -103,8 +105,10 @@ std::string TSdlAudioOutput::OpenDevice(bool start) {
   // itself while sound plays and turn them into events nobody reads: the player could not be
   // ended that way.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    return "No audio output is available on this system (" + SdlError() + ")";
+  // The name the desktop's volume control lists the stream under. SDL's PipeWire driver
+  // would say "SDL Application"; its PulseAudio driver says the program's name.
+  if (SDL_GetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME) == nullptr) {
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, program_invocation_short_name);
   }
   auto link = std::make_shared<Link>(Link{this});
   SDL_AudioSpec want;
@@ -115,9 +119,30 @@ std::string TSdlAudioOutput::OpenDevice(bool start) {
   want.samples = static_cast<Uint16>(PeriodFrames(rate_));
   want.callback = &TSdlAudioOutput::Callback;
   want.userdata = link.get();
+  // Opened with no allowed changes: SDL converts our format to the device's, so frame
+  // counts stay ours.
   SDL_AudioSpec have;
-  // No allowed changes: SDL converts our format to the device's, so frame counts stay ours.
-  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  SDL_AudioDeviceID device = 0;
+  // SDL tries its PulseAudio driver before its PipeWire one. On a PipeWire desktop (Debian's
+  // default) PulseAudio is PipeWire's compatibility layer, through which the server wakes
+  // about ten times as often for the same sound. So where the user has chosen no driver,
+  // PipeWire's own goes first; without a PipeWire server it fails at once, and SDL's own
+  // order follows as before.
+  if (SDL_GetHint(SDL_HINT_AUDIODRIVER) == nullptr) {
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire");
+    const int init = SDL_InitSubSystem(SDL_INIT_AUDIO);
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (init == 0) {
+      device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+      if (device == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+  }
+  if (device == 0) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      return "No audio output is available on this system (" + SdlError() + ")";
+    }
+    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  }
   if (device == 0) {
     const char* driver = SDL_GetCurrentAudioDriver();
     std::string reason = SdlError();

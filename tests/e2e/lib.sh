@@ -67,7 +67,9 @@ start_display() {
 # start_player [DRIVER]: starts the player with SDL's disk output, collected into
 # $WORK/out.raw, or with SDL's audio driver DRIVER (a sound server's, say).
 start_player() {
-  if [ -n "${1:-}" ]; then
+  if [ "${1:-}" = default ]; then
+    env -u SDL_AUDIODRIVER "$BROOKWAVE" >"$WORK/player.log" 2>&1 &
+  elif [ -n "${1:-}" ]; then
     SDL_AUDIODRIVER=$1 "$BROOKWAVE" >"$WORK/player.log" 2>&1 &
   else
     mkfifo "$WORK/out.fifo"
