@@ -126,12 +126,14 @@ std::string TSdlAudioOutput::OpenDevice(bool start) {
   // SDL tries its PulseAudio driver before its PipeWire one. On a PipeWire desktop (Debian's
   // default) PulseAudio is PipeWire's compatibility layer, through which the server wakes
   // about ten times as often for the same sound. So where the user has chosen no driver,
-  // PipeWire's own goes first; without a PipeWire server it fails at once, and SDL's own
-  // order follows as before.
-  if (SDL_GetHint(SDL_HINT_AUDIODRIVER) == nullptr) {
+  // PipeWire's own goes first; without a PipeWire server it fails (in about 4 ms, not
+  // spent again on later opens), and SDL's own order follows as before.
+  static bool noPipeWireServer = false;  // under SdlAudioCalls()
+  if (!noPipeWireServer && SDL_GetHint(SDL_HINT_AUDIODRIVER) == nullptr) {
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire");
     const int init = SDL_InitSubSystem(SDL_INIT_AUDIO);
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    noPipeWireServer = init != 0;
     if (init == 0) {
       device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
       if (device == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
