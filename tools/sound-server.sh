@@ -3,22 +3,24 @@
 # as the default output, what a desktop's sound server does with no sound card. Nothing of
 # the machine's own session is touched. Needs wait_for and the PIDS array of the caller.
 #
-#   start_sound_server DIR [RATE]    DIR is a fresh folder for the session's sockets and
+#   start_sound_server DIR [RATE [QUANTUM]]
+#                                    DIR is a fresh folder for the session's sockets and
 #                                    configuration; RATE fixes the server's clock (44100
 #                                    lets 44.1 kHz sound pass unresampled, bit for bit) and
-#                                    makes its quanta long
+#                                    makes its quanta at least QUANTUM frames (2048 unless
+#                                    given; the server's own default is 1024)
 # Exports XDG_RUNTIME_DIR, XDG_CONFIG_HOME and DBUS_SESSION_BUS_ADDRESS for the clients, and
 # sets SERVER_PIDS. Returns non-zero when a part does not come up.
 start_sound_server() {
-  local dir=$1 rate=${2:-}
+  local dir=$1 rate=${2:-} quantum=${3:-2048}
   export XDG_RUNTIME_DIR="$dir/runtime" XDG_CONFIG_HOME="$dir/config"
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
   mkdir -p "$XDG_CONFIG_HOME/pipewire/pipewire.conf.d"
   if [ -n "$rate" ]; then
-    # Quanta of at least 2048 frames, as a desktop that saves power has: on a busy machine
-    # (a test run, say) the graph then rarely runs late and drops a buffer.
-    printf 'context.properties = {\n  default.clock.rate = %s\n  default.clock.allowed-rates = [ %s ]\n  default.clock.min-quantum = 2048\n}\n' \
-      "$rate" "$rate" >"$XDG_CONFIG_HOME/pipewire/pipewire.conf.d/rate.conf"
+    # Quanta of at least 2048 frames by default, as a desktop that saves power has: on a
+    # busy machine (a test run, say) the graph then rarely runs late and drops a buffer.
+    printf 'context.properties = {\n  default.clock.rate = %s\n  default.clock.allowed-rates = [ %s ]\n  default.clock.min-quantum = %s\n}\n' \
+      "$rate" "$rate" "$quantum" >"$XDG_CONFIG_HOME/pipewire/pipewire.conf.d/rate.conf"
   fi
   dbus-daemon --session --nofork --address="unix:path=$XDG_RUNTIME_DIR/bus" >/dev/null 2>&1 &
   PIDS+=($!)
