@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libfontconfig-dev
+  qt6-base-dev libfontconfig-dev libxcb1-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libsdl2-dev libasound2-dev
   libgtest-dev libgmock-dev

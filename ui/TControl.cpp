@@ -23,32 +23,35 @@ void TControl::SetParent(TWinControl* parent) {
 void TControl::SetBounds(int left, int top, int width, int height) {
   const QRect rect(left, top, width, height);
   if (rect == rect_) return;
-  Invalidate();
-  rect_ = rect;
-  BoundsChanged();
-  Invalidate();
+  Repainting([&] {
+    rect_ = rect;
+    BoundsChanged();
+  });
 }
 
 void TControl::SetVisible(bool visible) {
   if (visible == visible_) return;
-  visible_ = visible;
-  VisibleChanged();
-  Invalidate();
+  Repainting([&] {
+    visible_ = visible;
+    VisibleChanged();
+  });
 }
 
 void TControl::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
-  enabled_ = enabled;
-  clicking_ = false;
-  EnabledChanged();
-  Invalidate();
+  Repainting([&] {
+    enabled_ = enabled;
+    clicking_ = false;
+    EnabledChanged();
+  });
 }
 
 void TControl::SetCaption(std::string caption) {
   if (caption == caption_) return;
-  caption_ = std::move(caption);
-  CaptionChanged();
-  Invalidate();
+  Repainting([&] {
+    caption_ = std::move(caption);
+    CaptionChanged();
+  });
 }
 
 TColor TControl::Color() const {
@@ -57,9 +60,10 @@ TColor TControl::Color() const {
 }
 
 void TControl::SetColor(TColor color) {
-  color_ = color;
-  parentColor_ = false;
-  Invalidate();
+  Repainting([&] {
+    color_ = color;
+    parentColor_ = false;
+  });
 }
 
 const TFont& TControl::Font() const {

@@ -68,10 +68,19 @@ class TControl : public TComponent {
   // Multiplies the control's edges and, when it has its own, its font's height by m / d.
   virtual void ScaleBy(int m, int d);
 
-  // Repaints the control soon.
+  // Repaints the control soon, if it shows.
   virtual void Invalidate();
 
  protected:
+  // Makes a change to what or where the control shows: the area it covered before and the
+  // area it covers after are both repainted once the handler returns, so hiding or moving it
+  // uncovers what lies beneath.
+  template <class F>
+  void Repainting(F&& change) {
+    Invalidate();
+    change();
+    Invalidate();
+  }
   TControl(TComponent* owner, bool windowed);
   virtual void BoundsChanged() {}
   virtual void VisibleChanged() {}

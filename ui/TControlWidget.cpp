@@ -98,6 +98,14 @@ void TControlWidget::mouseReleaseEvent(QMouseEvent* event) {
   });
 }
 
+void TControlWidget::enterEvent(QEnterEvent*) {
+  // Qt tells a window nothing when the pointer goes on into one of its child windows: the
+  // parent's controls lose the pointer here, or a button would keep its hover edge.
+  auto* parent = dynamic_cast<TControlWidget*>(parentWidget());
+  if (parent == nullptr || parent->control_ == nullptr) return;
+  Guarded([&] { parent->control_->WidgetMouseLeave(); });
+}
+
 void TControlWidget::leaveEvent(QEvent*) {
   if (control_ == nullptr) return;
   Guarded([&] { control_->WidgetMouseLeave(); });

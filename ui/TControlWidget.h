@@ -25,6 +25,7 @@ class TControlWidget : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   // System colours follow the desktop palette: repaint when it changes.
   void changeEvent(QEvent* event) override;

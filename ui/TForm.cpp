@@ -56,15 +56,8 @@ void TForm::Close() {
 
 void TForm::StartMove() {
   const Qt::MouseButton button = TControlWidget::LastPressButton();
-  // The window manager's own move is the better one (it knows screen edges and snapping,
-  // and on Wayland it is the only one). On X11, Qt hands it button 1 whatever was pressed,
-  // and openbox then ends the move only on a left release: after a right or middle press
-  // the window would go on following the pointer. Those presses, and a refused move (no
-  // window manager), follow the pointer here instead.
-  const bool systemMoveEndsOnRelease =
-      button == Qt::LeftButton || QGuiApplication::platformName() != QLatin1String("xcb");
-  QWindow* window = Widget()->windowHandle();
-  if (systemMoveEndsOnRelease && window != nullptr && window->startSystemMove()) return;
+  // A press whose button is up again by now (a handler that ran late) starts nothing.
+  if (!QGuiApplication::mouseButtons().testFlag(button)) return;
   TWindowMover::Start(Widget(), button, TControlWidget::LastPressGlobal());
 }
 
@@ -73,7 +66,10 @@ void TForm::VisibleChanged() {
 }
 
 void TForm::BoundsChanged() {
-  // The window is frameless, so its client area is the whole window.
+  // The window is frameless, so its client area is the whole window. The user cannot
+  // resize it: equal minimum and maximum sizes tell the window manager so, which then
+  // offers neither resizing nor maximizing.
+  Widget()->setFixedSize(Width(), Height());
   Widget()->setGeometry(BoundsRect());
 }
 

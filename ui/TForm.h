@@ -17,9 +17,10 @@ class TForm : public TWinControl {
   void Show(TShowState state = TShowState::Normal);
   // Closing the main form ends the program; any other form is hidden.
   void Close();
-  // What a press on a title bar does: the window follows the pointer until the button of
-  // the press being handled is released. Call it from a mouse-down handler, after the
-  // control's capture has been released.
+  // What a press on a title bar does: once the pointer moves on with the button of the
+  // press being handled still held, the window moves with it until that button is released
+  // (see TWindowMover). Call it from a mouse-down handler, after the control's capture has
+  // been released.
   void StartMove();
   bool IsMainForm() const;
 

@@ -22,7 +22,9 @@ TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner) {
 
 TSpeedButton::State TSpeedButton::DrawState() const {
   if (!Enabled()) return State::Disabled;
-  if (held_ && over_) return State::Pressed;
+  // Held, the button keeps the mouse: off it, it shows unpressed with its raised edge, as
+  // under a hovering pointer, so the user sees that a release there clicks nothing.
+  if (held_) return over_ ? State::Pressed : State::Hover;
   if (hovering_) return State::Hover;
   return State::Up;
 }

@@ -6,8 +6,8 @@
 #include "TPicture.h"
 
 // A flat push button painted by its parent: only an edge, a glyph and a caption, centred
-// together unless a margin places them. Pressed
-// while the left button that went down on it is held over it; its click fires on a release
+// together unless a margin places them. Pressed while the left button that went down on it
+// is held over it, raised while that button is held off it; its click fires on a release
 // over it. It hovers while the mouse is over it and nothing holds the mouse.
 class TSpeedButton : public TGraphicControl {
  public:

@@ -86,7 +86,9 @@ void TWinControl::EnabledChanged() {
 }
 
 void TWinControl::PaintBackground(QPainter& painter) {
-  painter.fillRect(QRect(0, 0, Width(), Height()), ColorToQColor(Color()));
+  // The whole window, not only the designed rectangle: a window manager that resizes a
+  // fixed-size window all the same gets no unpainted area.
+  painter.fillRect(widget_->rect(), ColorToQColor(Color()));
 }
 
 void TWinControl::PaintWindow(QPainter& painter, const QRect& clip) {

@@ -6,15 +6,19 @@
 
 class QWidget;
 
-// Moves a top-level window with the pointer until one mouse button is released: a title
-// bar's move, done by the program itself where the window manager cannot or will not do it.
-// While it runs, the moves and the release of that button go to it and to no control.
+// A title bar's move of a top-level window, begun by a press. Nothing moves until the
+// pointer has travelled the desktop's drag distance with that button still held, so a tap
+// (press and release in one instant) moves nothing and leaves the next click alone. Then
+// the window manager or compositor takes the move where it will end it on that button's
+// release; otherwise the window follows the pointer here until the release. While the
+// window follows, the moves and the release of that button go to the mover and to no
+// control.
 class TWindowMover : public QObject {
  public:
-  // Starts following the pointer from the screen point where the button went down. A move
-  // already running ends first. The mover lives until the move ends or the window goes.
+  // Arms a move from the screen point where `button` went down. A move already running
+  // ends first. The mover lives until the move ends or the window goes.
   static void Start(QWidget* window, Qt::MouseButton button, QPoint pressGlobal);
-  // Whether a move is running, for tests.
+  // Whether a move is armed or running, for tests.
   static bool Moving();
 
   ~TWindowMover() override;
@@ -24,10 +28,14 @@ class TWindowMover : public QObject {
 
  private:
   TWindowMover(QWidget* window, Qt::MouseButton button, QPoint pressGlobal);
+  // Past the drag distance: hands the move over, or starts following. False when the
+  // window manager took it and this mover is done.
+  bool Begin();
   void Finish();
 
   QPointer<QWidget> window_;
   Qt::MouseButton button_;
   QPoint pressGlobal_;
   QPoint startPos_;
+  bool following_ = false;
 };

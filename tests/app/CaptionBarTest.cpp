@@ -111,6 +111,24 @@ TEST_F(MainWindow, OnlyPressesOnTheBareCaptionBarDragTheWindow) {
   EXPECT_FALSE(MenuOpen());
 }
 
+// A tap on the bare bar (press and release in one instant) moves nothing, whatever the
+// button; the pointer moving on afterwards takes no window with it and the next click counts.
+TEST_F(MainWindow, ATapOnTheCaptionBarMovesNothing) {
+  QWindow* w = Window();
+  const QPoint start = Form1->Widget()->pos();
+  for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+    SCOPED_TRACE(int(button));
+    QTest::mouseClick(w, button, {}, QPoint(340, 10));
+    EXPECT_FALSE(TWindowMover::Moving());
+    QTest::mouseMove(w, QPoint(340 - 80, 10 + 60));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Form1->Widget()->pos(), start);
+    ClickOn(Form1->Options);
+    EXPECT_TRUE(MenuOpen()) << "the click after the tap was lost";
+    ClickOn(Form1->Options);
+  }
+}
+
 // While a modal box or the open dialog is up, the window takes no press: a drag on the bar
 // moves nothing, and nothing is left following the pointer once the box is gone.
 TEST_F(MainWindow, ThePressOnTheBarDoesNothingWhileAModalWindowIsUp) {

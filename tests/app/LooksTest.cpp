@@ -60,7 +60,7 @@ const Button kTransport[] = {
     {"RewButton", "RewButton.bmp", false, [] { return Form1->RewButton; }},
 };
 
-enum class Look { Disabled, Up, Hover, Pressed, PressedMovedOff };
+enum class Look { Disabled, Up, Hover, Pressed, PressedMovedOff, PressedOffAndBack };
 
 class Looks : public MainWindow {
  protected:
@@ -85,14 +85,16 @@ class Looks : public MainWindow {
         QTest::mousePress(w, Qt::LeftButton, {}, Centre(b));
         break;
       case Look::PressedMovedOff:
+      case Look::PressedOffAndBack:
         QTest::mouseMove(w, Centre(b));
         QTest::mousePress(w, Qt::LeftButton, {}, Centre(b));
         QTest::mouseMove(w, QPoint(100, 100));
+        if (look == Look::PressedOffAndBack) QTest::mouseMove(w, Centre(b));
         break;
     }
   }
   void Release(TSpeedButton* b, Look look) {
-    if (look == Look::Pressed || look == Look::PressedMovedOff) {
+    if (look == Look::Pressed || look == Look::PressedMovedOff || look == Look::PressedOffAndBack) {
       // Released away from every button, so no click runs.
       QTest::mouseMove(Form1->Widget(), QPoint(100, 100));
       QTest::mouseRelease(Form1->Widget(), Qt::LeftButton, {}, QPoint(100, 100));
@@ -122,7 +124,8 @@ TEST_F(Looks, EveryTransportButtonInEveryLook) {
                {Look::Up, true, "up"},
                {Look::Hover, true, "hover"},
                {Look::Pressed, true, "pressed"},
-               {Look::PressedMovedOff, true, "pressed, pointer moved off"}};
+               {Look::PressedMovedOff, true, "pressed, pointer moved off"},
+               {Look::PressedOffAndBack, true, "pressed, pointer moved off and back"}};
   for (const auto& l : looks) {
     Enable(l.enabled);
     for (const Button& button : kTransport) {
@@ -147,8 +150,11 @@ TEST_F(Looks, EveryTransportButtonInEveryLook) {
         return true;
       };
       QRgb topLeft = kSilver, bottomRight = kSilver;
-      if (l.look == Look::Hover) topLeft = Light().rgb(), bottomRight = Dark().rgb();
-      if (l.look == Look::Pressed) topLeft = Dark().rgb(), bottomRight = Light().rgb();
+      if (l.look == Look::Hover || l.look == Look::PressedMovedOff) {
+        topLeft = Light().rgb(), bottomRight = Dark().rgb();
+      }
+      const bool pressed = l.look == Look::Pressed || l.look == Look::PressedOffAndBack;
+      if (pressed) topLeft = Dark().rgb(), bottomRight = Light().rgb();
       for (int x = r.left(); x <= r.right(); ++x) {
         // The light lines stop one short of the far corners, which belong to the dark ones.
         const QRgb top = x < r.right() ? topLeft : bottomRight;
@@ -171,7 +177,7 @@ TEST_F(Looks, EveryTransportButtonInEveryLook) {
       // highlight colour and exactly #808080 in the shadow colour; olive shows silver.
       const QImage strip = Picture(button.file);
       const bool disabled = l.look == Look::Disabled;
-      const QPoint g = GlyphPlace(b, button.glyphRight, l.look == Look::Pressed);
+      const QPoint g = GlyphPlace(b, button.glyphRight, pressed);
       for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) {
           QRgb want = strip.pixel(x + (disabled ? 16 : 0), y) | 0xFF000000u;

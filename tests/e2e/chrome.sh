@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The caption bar under a window manager: drags with each button, none from the title; the
-# options menu with its About and Help boxes; minimize while playing and restore; the close
-# button during playback.
+# The caption bar under a window manager: drags with each button, none from the title, and
+# taps that move nothing; the options menu with its About and Help boxes; minimize while
+# playing and restore; the close button during playback.
 . "$(dirname "$0")/lib.sh"
 start_display
 song="$WORK/tune.wav"
@@ -11,6 +11,7 @@ start_player
 # Drags by the bare bar: the window follows the pointer's travel and stays when the button
 # is let go, whichever button pressed.
 drag_with_each_button
+tap_with_each_button
 # The place of a hidden menu entry is bare bar too; the title is not.
 drag 1 250 10 -60 40
 wait_for 10 window_is_at 169 159 || fail "no drag from a hidden entry's place: $(window_at)"

@@ -184,6 +184,28 @@ drag_with_each_button() {
   done
 }
 
+# Taps the bare bar with the left, right and middle buttons in turn (press and release in
+# one instant, as a touchpad sends), then moves the pointer on by 80 x 60: the window stays
+# where it is, and the next click, on the open button, shows the dialog.
+tap_with_each_button() {
+  local button dialog
+  for button in 1 3 2; do
+    xdotool mousemove $((229 + 340)) $((119 + 10))
+    sleep 0.2
+    xdotool click "$button"
+    sleep 0.2
+    xdotool mousemove $((229 + 340 - 80)) $((119 + 10 + 60))
+    sleep 0.5
+    window_is_at 229 119 || fail "button $button: a tap on the bar moved the window to $(window_at)"
+    click 245 39
+    wait_for 10 other_window || fail "button $button: the click after a tap on the bar was lost"
+    dialog=$(other_window)
+    xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+    xdotool key Escape
+    wait_for 10 no_other_window || fail "the open dialog did not close"
+  done
+}
+
 window_home() {
   xdotool windowmove "$MAIN" 229 119
   wait_for 10 window_is_at 229 119 || fail "the window did not go back home: $(window_at)"

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # With no window manager: the caption bar still drags the window (the player follows the
-# pointer itself), minimize neither crashes nor loses the window, close ends with exit 0.
+# pointer itself) and a tap moves nothing, minimize neither crashes nor loses the window,
+# close ends with exit 0.
 . "$(dirname "$0")/lib.sh"
 start_display nowm
 start_player
 wait_for 10 window_is_at 229 119 || fail "the window is at $(window_at)"
 
 drag_with_each_button
+tap_with_each_button
 drag 1 50 9 60 40
 sleep 0.8
 window_is_at 229 119 || fail "the title dragged the window to $(window_at)"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The window as the window manager sees it, an idle player costs no processor time, and the
+# The window as the window manager sees it (placed, frameless, fixed in size), an idle player costs no processor time, and the
 # window manager's close ends the program with exit code 0.
 . "$(dirname "$0")/lib.sh"
 start_display
@@ -14,6 +14,14 @@ frame=$(xprop -id "$MAIN" _NET_FRAME_EXTENTS | grep -o '[0-9, ]*$' | tr -d ' ')
 [ "$frame" = "0,0,0,0" ] || fail "the window has a frame: $frame"
 title=$(xprop -id "$MAIN" _NET_WM_NAME | sed 's/.*= "\(.*\)"/\1/')
 [ "$title" = "Brookwave" ] || fail "title is '$title'"
+# Fixed in size: equal minimum and maximum, so the window manager offers neither resizing
+# nor maximizing.
+hints=$(xprop -id "$MAIN" WM_NORMAL_HINTS)
+echo "$hints" | grep -q 'program specified minimum size: 403 by 109' || fail "no minimum: $hints"
+echo "$hints" | grep -q 'program specified maximum size: 403 by 109' || fail "no maximum: $hints"
+actions=$(xprop -id "$MAIN" _NET_WM_ALLOWED_ACTIONS)
+echo "$actions" | grep -q '_NET_WM_ACTION_MOVE' || fail "the window manager reports no actions: $actions"
+echo "$actions" | grep -qE '_NET_WM_ACTION_(RESIZE|MAXIMIZE)' && fail "resizable: $actions"
 
 # Idle: the timer is off until a file is opened, so nothing should run at all.
 sleep 1

@@ -76,11 +76,12 @@ TEST(MouseRouting, AClickLandsOnTheTopmostVisibleEnabledControl) {
 TEST_F(MouseRoutingForm, AButtonClicksOnlyOnARelease_overIt) {
   TSpeedButton* b1 = Button("B1");
 
-  // Pressed, dragged off (shows up), back on (pressed again), released over it: one click.
+  // Pressed, dragged off (shows unpressed, with the raised edge), back on (pressed again),
+  // released over it: one click.
   QTest::mousePress(w, Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(b1->DrawState(), TSpeedButton::State::Pressed);
   QTest::mouseMove(w, QPoint(150, 80));
-  EXPECT_EQ(b1->DrawState(), TSpeedButton::State::Up);
+  EXPECT_EQ(b1->DrawState(), TSpeedButton::State::Hover);
   QTest::mouseMove(w, QPoint(6, 6));
   EXPECT_EQ(b1->DrawState(), TSpeedButton::State::Pressed);
   QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(6, 6));

@@ -1,6 +1,8 @@
 // The pointer-following move: which events move the window and which end the move.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -45,6 +47,40 @@ TEST(WindowMover, FollowsThePointerUntilItsOwnButtonIsReleased) {
   EXPECT_EQ(f.Moved(), QPoint(-20, 30));
   f.Send(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, {50, 50});
   EXPECT_EQ(f.Moved(), QPoint(-20, 30));
+}
+
+// A tap, or a press that the pointer leaves by less than the drag distance, moves nothing;
+// its release goes on to the window as usual, and later movement moves nothing either.
+TEST(WindowMover, NothingMovesUntilThePointerTravelsTheDragDistance) {
+  const int distance = QGuiApplication::styleHints()->startDragDistance();
+  ASSERT_GT(distance, 2);
+  const struct {
+    const char* what;
+    QPoint before;  // the pointer's last movement before the release
+  } cases[] = {
+      {"tap", {0, 0}},
+      {"a pixel or two", {1, 1}},
+      {"just short of the distance", {distance - 1, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MoverFixture f;
+    struct ReleaseSeen : QObject {
+      bool seen = false;
+      bool eventFilter(QObject*, QEvent* e) override {
+        seen |= e->type() == QEvent::MouseButtonRelease;
+        return false;
+      }
+    } release;
+    f.window.installEventFilter(&release);
+    TWindowMover::Start(&f.window, Qt::LeftButton, f.press);
+    if (c.before != QPoint()) f.Send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, c.before);
+    f.Send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, c.before);
+    EXPECT_FALSE(TWindowMover::Moving());
+    EXPECT_TRUE(release.seen) << "the release was kept from the window";
+    f.Send(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, {80, 60});
+    EXPECT_EQ(f.Moved(), QPoint());
+  }
 }
 
 // A release that went elsewhere (a modal box took it): the next movement without the button
