@@ -347,14 +347,18 @@ bool TAudioDecoder::MeasureByFrames(std::int64_t fileSize) {
   stream.rate = rate_;
   stream.channels = channels_;
   std::int64_t raw = 0;  // frames the kept frames decode to, before any are dropped
+  int channels = 0;      // the most any frame has
   const bool walked = scanner.Scan(
       start, soundEnd_, stream,
-      [&](std::int64_t pos, int samples) {
+      [&](std::int64_t pos, const TMpegAudioScanner::Header& h) {
         marks_.push_back({pos, raw});
-        raw += samples;
+        raw += h.samples;
+        channels = std::max(channels, h.channels);
       },
       [this] { return Expired(); });
   if (!walked || timedOut_) return false;
+  // A stream that changes its channel mode plays in stereo throughout.
+  outChannels_ = std::max(outChannels_, channels);
 
   // The encoder's delay is dropped from the front and its padding from the back, by our own
   // count, and only where the reader took the same tag (the delays agree). The padding ends
@@ -513,8 +517,11 @@ std::size_t TAudioDecoder::ReservoirStart(std::size_t first) const {
   // first one kept must find theirs, however small the frames are.
   const bool lsf = rate_ < 32000;
   const std::int64_t reach = lsf ? 255 : 511;
+  // A stream that changes its channel mode may have the stereo frames' larger side
+  // information anywhere: counting it for every frame reaches back far enough.
+  const int channels = std::max(channels_, outChannels_);
   const std::int64_t overhead =
-      4 + 2 + (lsf ? (channels_ == 1 ? 9 : 17) : (channels_ == 1 ? 17 : 32));
+      4 + 2 + (lsf ? (channels == 1 ? 9 : 17) : (channels == 1 ? 17 : 32));
   const std::size_t need = first > 2 ? first - 2 : 0;
   std::size_t m = need;
   while (m > 0 &&
@@ -586,7 +593,7 @@ bool TAudioDecoder::SetUpConverter(const AVFrame* frame) {
     return false;
   }
   AVChannelLayout out{};
-  av_channel_layout_default(&out, outChannels_);
+  av_channel_layout_default(&out, std::min(frame->ch_layout.nb_channels, 2));
   const int ret =
       swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_S16, rate_, &in,
                           static_cast<AVSampleFormat>(frame->format), rate_, 0, nullptr);
@@ -602,17 +609,32 @@ bool TAudioDecoder::SetUpConverter(const AVFrame* frame) {
 }
 
 bool TAudioDecoder::ConvertFrame() {
-  // A stray header in damaged data can name another rate or layout: not this sound.
-  if (frame_->sample_rate != rate_ || frame_->ch_layout.nb_channels != channels_) return false;
+  // A stray header in damaged data can name another rate or layout: not this sound. Raw
+  // MPEG audio is walked frame by frame, and a change of channel mode there is the sound's.
+  const int channels = frame_->ch_layout.nb_channels;
+  if (frame_->sample_rate != rate_) return false;
+  if (channels != channels_ && (measure_ != Measure::Packets || channels > outChannels_)) {
+    return false;
+  }
   if (!SetUpConverter(frame_)) return false;
+  // The converter keeps the frame's own channels (more than two mixed down to two); a mono
+  // frame of a stereo sound then takes its sample on both channels.
+  const auto own = static_cast<std::size_t>(std::min(channels, 2));
+  const auto out = static_cast<std::size_t>(outChannels_);
   const int count = frame_->nb_samples;
   const std::size_t at = decoded_.size();
-  decoded_.resize(at + static_cast<std::size_t>(count) * static_cast<std::size_t>(outChannels_));
-  auto* out = reinterpret_cast<std::uint8_t*>(decoded_.data() + at);
-  const int done = swr_convert(swr_, &out, count,
-                               const_cast<const std::uint8_t**>(frame_->extended_data), count);
-  decoded_.resize(at + static_cast<std::size_t>(std::max(done, 0)) *
-                           static_cast<std::size_t>(outChannels_));
+  decoded_.resize(at + static_cast<std::size_t>(count) * out);
+  auto* to = reinterpret_cast<std::uint8_t*>(decoded_.data() + at);
+  const int done =
+      swr_convert(swr_, &to, count, const_cast<const std::uint8_t**>(frame_->extended_data), count);
+  const auto n = static_cast<std::size_t>(std::max(done, 0));
+  if (own < out) {
+    std::int16_t* samples = decoded_.data() + at;
+    for (std::size_t i = n; i-- > 0;) {
+      for (std::size_t c = 0; c < out; ++c) samples[i * out + c] = samples[i];
+    }
+  }
+  decoded_.resize(at + n * out);
   return done >= 0;
 }
 

@@ -102,6 +102,13 @@ bool TMpegAudioScanner::Matches(std::int64_t at, const Header& stream, Header* h
          h->channels == stream.channels;
 }
 
+bool TMpegAudioScanner::Chained(std::int64_t at, std::int64_t end, const Header& stream) {
+  if (at >= end) return true;  // the last frame of the sound
+  Header next;
+  return Fill(at, 4) >= 4 && end - at >= 4 && ParseHeader(Bytes(at), &next) &&
+         next.rate == stream.rate;
+}
+
 std::int64_t TMpegAudioScanner::SoundEnd(std::int64_t size) {
   std::int64_t end = size;
   std::uint8_t b[32] = {};
@@ -164,7 +171,7 @@ TMpegAudioScanner::EncoderTag TMpegAudioScanner::ReadEncoderTag(std::int64_t end
 }
 
 bool TMpegAudioScanner::Scan(std::int64_t from, std::int64_t end, const Header& stream,
-                             const std::function<void(std::int64_t, int)>& frame,
+                             const std::function<void(std::int64_t, const Header&)>& frame,
                              const std::function<bool()>& expired) {
   std::int64_t pos = from;  // where the next piece starts: junk, then a frame
   int checked = -1;
@@ -210,11 +217,19 @@ bool TMpegAudioScanner::Scan(std::int64_t from, std::int64_t end, const Header& 
     // Keep it when it is of this stream; a header of another kind may still hide a frame of
     // this stream that ends where this piece ends (damaged data).
     Header k;
-    for (std::int64_t p = at; p + 4 <= frameEnd; ++p) {
+    bool kept = false;
+    for (std::int64_t p = at; p + 4 <= frameEnd && !kept; ++p) {
       if (Matches(p, stream, &k) && (p == pos || p + k.bytes == frameEnd)) {
-        frame(p, k.samples);
-        break;
+        frame(p, k);
+        kept = true;
       }
+    }
+    // A frame of another channel mode or layer at the stream's rate is the stream changing
+    // its mode, not damage, when it follows the last frame directly and the next frame
+    // follows it: stray headers in junk do not chain like that.
+    if (!kept && at == pos && h.rate == stream.rate && frameEnd - at == h.bytes &&
+        Chained(frameEnd, end, stream)) {
+      frame(at, h);
     }
     pos = frameEnd;
   }

@@ -11,10 +11,12 @@
 //
 // It splits the bytes the way FFmpeg's MPEG audio parser does (from one frame's end, the
 // first bytes that read as a frame header start the next frame, whatever its kind), and
-// keeps a frame only when it is of the stream's own layer, rate and channel count: junk
-// between frames, and stray headers of another kind inside damaged stretches, are no
-// frames. A frame cut by the end of the sound is kept as far as it goes when no junk comes
-// right before it.
+// keeps a frame when it is of the stream's own layer, rate and channel count: junk between
+// frames, and stray headers of another kind inside damaged stretches, are no frames. A
+// frame of the stream's rate but another channel mode or layer is kept too when it is
+// chained, right after the frame before it and right before the next frame's header: the
+// stream changing its mode. A frame cut by the end of the sound is kept as far as it goes
+// when no junk comes right before it.
 //
 // Not thread-safe; reads the descriptor with pread, so its file position does not matter.
 class TMpegAudioScanner {
@@ -52,13 +54,13 @@ class TMpegAudioScanner {
   // stream that ends at `end`.
   EncoderTag ReadEncoderTag(std::int64_t end);
 
-  // Walks the frames from byte `from` to byte `end`, keeping those of `stream`'s layer, rate
-  // and channel count, and calls `frame` with each one's position and sample count. Calls
+  // Walks the frames from byte `from` to byte `end`, keeping those of `stream` (see above),
+  // and calls `frame` with each one's position and header. Calls
   // `expired` before each read and stops, returning false, when it says so. Pieces() then
   // counts what the parser would have handed out: every frame, kept or not, and the junk
   // after the last.
   bool Scan(std::int64_t from, std::int64_t end, const Header& stream,
-            const std::function<void(std::int64_t, int)>& frame,
+            const std::function<void(std::int64_t, const Header&)>& frame,
             const std::function<bool()>& expired);
 
   // Points `bytes` at the file's bytes from `at` and returns how many of the `n` asked for
@@ -73,6 +75,8 @@ class TMpegAudioScanner {
   std::int64_t Fill(std::int64_t at, std::int64_t n);
   const std::uint8_t* Bytes(std::int64_t at) const { return buffer_.data() + (at - bufferAt_); }
   bool Matches(std::int64_t at, const Header& stream, Header* h) const;
+  // Whether the sound ends at `at` or a frame header of `stream`'s rate starts there.
+  bool Chained(std::int64_t at, std::int64_t end, const Header& stream);
 
   int fd_;
   std::vector<std::uint8_t> buffer_;

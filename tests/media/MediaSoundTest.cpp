@@ -2,6 +2,8 @@
 // pause and from the exact frame after a seek (no decoder warm-up in front of them).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Fixtures.h"
 #include "TManualAudioOutput.h"
 #include "TMediaDevice.h"
@@ -138,3 +140,65 @@ INSTANTIATE_TEST_SUITE_P(
     SoundName);
 
 }  // namespace
+
+// An MP3 whose channel mode changes mid-stream, two encoded streams at one rate joined byte
+// for byte: every frame counts toward the length and plays, in order, in stereo (a mono
+// frame on both channels), exactly as an independent decode gives them; a seek into the
+// last part lands exactly too.
+TEST(MediaChannelChange, EveryFramePlaysInStereo) {
+  const std::string dir = fixtures::MakeTempDir();
+  const struct {
+    const char* name;
+    int parts[3];  // channels of each part
+  } cases[] = {{"mono-stereo-mono", {1, 2, 1}}, {"stereo-mono-stereo", {2, 1, 2}}};
+  const std::int64_t frames[3] = {11520, 115200, 20736};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes;
+    for (int i = 0; i < 3; ++i) {
+      const std::string part =
+          fixtures::WriteSound(dir, std::string(c.name) + std::to_string(i) + ".mp3",
+                               {Kind::Mp3CbrNoHeader, 44100, c.parts[i], frames[i]});
+      // The streams alone, without the ID3v2 tag the encoder's muxer put in front.
+      std::string stream = fixtures::ReadBytes(part);
+      if (i > 0 && stream.compare(0, 3, "ID3") == 0) {
+        std::size_t tag = 10;
+        for (int b = 6; b < 10; ++b)
+          tag += std::size_t(stream[std::size_t(b)] & 0x7F) << (7 * (9 - b));
+        stream.erase(0, tag);
+      }
+      bytes += stream;
+    }
+    const std::string path = fixtures::WriteBytes(dir, std::string(c.name) + ".mp3", bytes);
+    const fixtures::Decoded reference = fixtures::DecodeAll(path, fixtures::Layouts::EveryFrame);
+    ASSERT_GT(reference.Frames(), frames[0] + frames[1] + frames[2]);
+
+    TManualAudioOutput out;
+    TMediaDevice device(out.Factory());
+    ASSERT_EQ(device.Open(path), 0) << device.ErrorText();
+    EXPECT_EQ(device.Length(), reference.Frames() * 1000 / 44100);
+    device.Play();
+    out.Advance(static_cast<std::size_t>(reference.Frames()) + 4096);
+    EXPECT_EQ(out.Channels(), 2);
+    const auto firstDifference = std::mismatch(out.Heard().begin(), out.Heard().end(),
+                                               reference.samples.begin(), reference.samples.end())
+                                     .first -
+                                 out.Heard().begin();
+    EXPECT_TRUE(out.Heard() == reference.samples)
+        << "heard " << out.Heard().size() / 2 << " frames of " << reference.Frames()
+        << ", first difference at frame " << firstDifference / 2;
+
+    TManualAudioOutput again;
+    TMediaDevice seeking(again.Factory());
+    ASSERT_EQ(seeking.Open(path), 0);
+    const std::int32_t target = seeking.Length() - 300;
+    ASSERT_EQ(seeking.Seek(target), 0);
+    seeking.Play();
+    again.Advance(static_cast<std::size_t>(reference.Frames()));
+    const auto from = static_cast<std::ptrdiff_t>((std::int64_t{target} * 44100 + 999) / 1000 * 2);
+    EXPECT_TRUE(again.Heard() == std::vector<std::int16_t>(reference.samples.begin() + from,
+                                                           reference.samples.end()))
+        << "the seek into the last part";
+  }
+  fixtures::RemoveTree(dir);
+}

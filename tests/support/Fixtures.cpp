@@ -497,7 +497,7 @@ std::string WriteTruncated(const std::string& dir, const std::string& name,
   return WriteBytes(dir, name, bytes);
 }
 
-Decoded DecodeAll(const std::string& path) {
+Decoded DecodeAll(const std::string& path, Layouts layouts) {
   Decoded out;
   AVFormatContext* fmt = nullptr;
   Check(avformat_open_input(&fmt, path.c_str(), nullptr, nullptr), "open");
@@ -505,6 +505,7 @@ Decoded DecodeAll(const std::string& path) {
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
   SwrContext* swr = nullptr;
+  int swrChannels = 0;
   try {
     Check(avformat_find_stream_info(fmt, nullptr), "stream info");
     const AVCodec* codec = nullptr;
@@ -521,12 +522,10 @@ Decoded DecodeAll(const std::string& path) {
     Check(avcodec_parameters_to_context(ctx, fmt->streams[index]->codecpar), "parameters");
     ctx->pkt_timebase = fmt->streams[index]->time_base;
     Check(avcodec_open2(ctx, codec, nullptr), "decoder");
+    const int streamChannels = ctx->ch_layout.nb_channels;
     out.rate = ctx->sample_rate;
-    out.channels = std::min(ctx->ch_layout.nb_channels, 2);
-    AVChannelLayout outLayout{};
-    av_channel_layout_default(&outLayout, out.channels);
-    AVChannelLayout inLayout{};
-    av_channel_layout_default(&inLayout, ctx->ch_layout.nb_channels);
+    out.channels = layouts == Layouts::EveryFrame ? 2 : std::min(streamChannels, 2);
+    std::vector<std::int16_t> converted;
 
     // Goes on past frames that do not decode, as other players do: a damaged frame costs
     // its own sound, never the rest of the file.
@@ -536,12 +535,20 @@ Decoded DecodeAll(const std::string& path) {
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return;
         if (r < 0) return;
         // A stray header in damaged data can name another rate or layout: not this sound.
+        const int channels = frame->ch_layout.nb_channels;
         if (frame->sample_rate != out.rate ||
-            frame->ch_layout.nb_channels != ctx->ch_layout.nb_channels) {
+            (layouts == Layouts::Stream && channels != streamChannels)) {
           av_frame_unref(frame);
           continue;
         }
-        if (swr == nullptr) {
+        // Each frame to signed 16 bits in its own layout (more than two channels mixed to
+        // two); a mono frame in a stereo result then takes its sample on both channels.
+        const int own = std::min(channels, 2);
+        if (swr == nullptr || swrChannels != channels) {
+          swr_free(&swr);
+          AVChannelLayout inLayout{}, outLayout{};
+          av_channel_layout_default(&inLayout, channels);
+          av_channel_layout_default(&outLayout, layouts == Layouts::Stream ? out.channels : own);
           Check(
               swr_alloc_set_opts2(
                   &swr, &outLayout, AV_SAMPLE_FMT_S16, out.rate,
@@ -549,15 +556,21 @@ Decoded DecodeAll(const std::string& path) {
                   static_cast<AVSampleFormat>(frame->format), out.rate, 0, nullptr),
               "converter");
           Check(swr_init(swr), "converter");
+          swrChannels = channels;
         }
-        const std::size_t at = out.samples.size();
-        out.samples.resize(at + static_cast<std::size_t>(frame->nb_samples * out.channels));
-        auto* dst = reinterpret_cast<std::uint8_t*>(out.samples.data() + at);
+        const int converterChannels = layouts == Layouts::Stream ? out.channels : own;
+        converted.resize(static_cast<std::size_t>(frame->nb_samples * converterChannels));
+        auto* dst = reinterpret_cast<std::uint8_t*>(converted.data());
         const int n =
             swr_convert(swr, &dst, frame->nb_samples,
                         const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
         Check(n, "convert");
-        out.samples.resize(at + static_cast<std::size_t>(n * out.channels));
+        for (int i = 0; i < n; ++i) {
+          for (int c = 0; c < out.channels; ++c) {
+            out.samples.push_back(converted[static_cast<std::size_t>(
+                i * converterChannels + std::min(c, converterChannels - 1))]);
+          }
+        }
         av_frame_unref(frame);
       }
     };

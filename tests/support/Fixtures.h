@@ -92,6 +92,9 @@ std::string WriteDamaged(const std::string& dir, const std::string& name, const 
 // file's rate, with more than two channels mixed down to two. The reference for what a
 // player should output. Like other players it goes on past frames that do not decode,
 // dropping them: on a damaged file it is an independent count of the sound there is.
+// Stream keeps the frames of the stream's own channel count (a stray header in damaged
+// data may name another); EveryFrame keeps them all, in stereo, a mono frame's sample on
+// both channels (a stream whose channel mode changes).
 struct Decoded {
   int rate = 0;
   int channels = 0;
@@ -100,7 +103,8 @@ struct Decoded {
     return channels == 0 ? 0 : static_cast<std::int64_t>(samples.size()) / channels;
   }
 };
-Decoded DecodeAll(const std::string& path);
+enum class Layouts { Stream, EveryFrame };
+Decoded DecodeAll(const std::string& path, Layouts layouts = Layouts::Stream);
 
 // Index (in samples) of the first place where `needle` occurs in `haystack`, or -1.
 std::int64_t FindBlock(const std::vector<std::int16_t>& haystack,
