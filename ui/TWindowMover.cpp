@@ -168,9 +168,14 @@ bool TWindowMover::eventFilter(QObject* watched, QEvent* event) {
       Finish();
       return false;
     }
-    if (travel.manhattanLength() < QGuiApplication::styleHints()->startDragDistance()) {
-      return false;
-    }
+    // A compositor moves the window by the pointer's travel from where its move begins and
+    // cannot be told where the press was: there the first movement hands it over, so that
+    // no more than that movement is lost. Elsewhere the move keeps the whole travel, and
+    // the desktop's drag distance tells a drag from a shaky click.
+    const int distance = CurrentSession() == Session::Wayland
+                             ? 1
+                             : QGuiApplication::styleHints()->startDragDistance();
+    if (travel.manhattanLength() < distance) return false;
     if (!Begin()) {
       Finish();
       return true;

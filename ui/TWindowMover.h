@@ -7,12 +7,12 @@
 class QWidget;
 
 // A title bar's move of a top-level window, begun by a press. Nothing moves until the
-// pointer has travelled the desktop's drag distance with that button still held, so a tap
-// (press and release in one instant) moves nothing and leaves the next click alone. Then
-// the window manager or compositor takes the move where it will end it on that button's
-// release; otherwise the window follows the pointer here until the release. While the
-// window follows, the moves and the release of that button go to the mover and to no
-// control.
+// pointer has moved on with that button still held (by the desktop's drag distance, or on
+// Wayland by any distance), so a tap (press and release in one instant) moves nothing and
+// leaves the next click alone. Then the window manager or compositor takes the move where
+// it will end it on that button's release; otherwise the window follows the pointer here
+// until the release. While the window follows, the moves and the release of that button go
+// to the mover and to no control.
 class TWindowMover : public QObject {
  public:
   // Arms a move from the screen point where `button` went down. A move already running
