@@ -55,6 +55,8 @@ std::int64_t Id3v2Size(const std::uint8_t* head, std::size_t n) {
 }
 
 const char* const kNotSound = "This is not a sound file this player can read";
+const char* const kTagsOnly = "The file holds tags but no sound";
+const char* const kNoSound = "The file holds no sound";
 
 }  // namespace
 
@@ -124,6 +126,31 @@ std::int64_t TAudioDecoder::SeekIo(void* self, std::int64_t offset, int whence) 
   return at < 0 ? AVERROR(errno) : at;
 }
 
+bool TAudioDecoder::HoldsOnlyTags(std::int64_t size) {
+  // ID3v2 tags in front, ID3v1 and APEv2 tags at the end, and between them nothing but the
+  // zeros (or ones) that tag writers pad with.
+  TMpegAudioScanner scanner(fd_, kFrameBufferBytes);
+  std::int64_t at = 0;
+  std::uint8_t h[10];
+  while (at < size && ::pread(fd_, h, sizeof h, at) == static_cast<ssize_t>(sizeof h)) {
+    const std::int64_t tag = Id3v2Size(h, sizeof h);
+    if (tag == 0) break;
+    at += tag;
+  }
+  const std::int64_t end = scanner.SoundEnd(size);
+  if (at == 0 && end == size) return false;  // no tag at all
+  while (at < end) {
+    const std::uint8_t* bytes = nullptr;
+    const std::int64_t got = scanner.Read(at, end - at, &bytes);
+    if (got <= 0) return false;
+    for (std::int64_t i = 0; i < got; ++i) {
+      if (bytes[i] != 0 && bytes[i] != 0xFF) return false;
+    }
+    at += got;
+  }
+  return true;
+}
+
 std::string TAudioDecoder::OpenFailureText(const std::string& path, int code, bool formatKnown) {
   if (timedOut_) return Fail(Failure::TooSlow, "The file took too long to read");
   if (code == AVERROR(EACCES) || code == AVERROR(EIO)) {
@@ -136,15 +163,7 @@ std::string TAudioDecoder::OpenFailureText(const std::string& path, int code, bo
   const ssize_t n = ::pread(fd_, head, sizeof head, 0);
   struct stat info {};
   ::fstat(fd_, &info);
-  const std::int64_t tag = n > 0 ? Id3v2Size(head, static_cast<std::size_t>(n)) : 0;
-  if (tag > 0) {
-    std::uint8_t tail[3] = {};
-    const bool v1 = info.st_size >= 128 && ::pread(fd_, tail, 3, info.st_size - 128) == 3 &&
-                    std::memcmp(tail, "TAG", 3) == 0;
-    if (info.st_size - (v1 ? 128 : 0) <= tag + 4) {
-      return Fail(Failure::TagsOnly, "The file holds tags but no sound");
-    }
-  }
+  if (HoldsOnlyTags(info.st_size)) return Fail(Failure::TagsOnly, kTagsOnly);
   const bool known =
       formatKnown ||
       (n >= 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) ||
@@ -274,7 +293,14 @@ std::string TAudioDecoder::Open(const std::string& path) {
                                                        : MeasureByDecoding();
   if (timedOut_) return Fail(Failure::TooSlow, "The file took too long to read");
   if (!measured) {
+    // Any bytes of plain samples decode: when none did, not one whole sample is there.
+    if (pcm) return Fail(Failure::NoSound, kNoSound);
     return Fail(Failure::NotSound, "The file's " + name + " sound is damaged: none of it decodes");
+  }
+  // Opening a file that has nothing to play would look like success and play nothing.
+  if (frameCount_ == 0) {
+    return HoldsOnlyTags(info.st_size) ? Fail(Failure::TagsOnly, kTagsOnly)
+                                       : Fail(Failure::NoSound, kNoSound);
   }
   deadlineSet_ = false;
   if (!Seek(0)) return Fail(Failure::CannotRead, "The file cannot be read from its start again");

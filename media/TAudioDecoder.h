@@ -41,6 +41,7 @@ class TAudioDecoder {
     Empty,          // no bytes at all
     NotSound,       // no reader knows the content
     TagsOnly,       // tags and nothing else
+    NoSound,        // a sound file whose sound is not there (a header and no samples)
     DamagedHeader,  // a known format whose header cannot be read
     NoDecoder,      // the sound is in a format this player cannot decode
     TooSlow,        // reading it took longer than the open's budget
@@ -89,6 +90,8 @@ class TAudioDecoder {
 
   std::string Fail(Failure failure, std::string text);
   std::string OpenFailureText(const std::string& path, int code, bool formatKnown);
+  // Whether the file has tags and nothing between them but padding.
+  bool HoldsOnlyTags(std::int64_t size);
   void Close();
   bool Expired();
   static int Interrupt(void* self);

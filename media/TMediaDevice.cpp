@@ -109,6 +109,8 @@ int TMediaDevice::Open(const std::string& path) {
         return Fail(kEmptyFile, std::move(text));
       case F::TagsOnly:
         return Fail(kTagsOnly, std::move(text));
+      case F::NoSound:
+        return Fail(kNoSound, std::move(text));
       case F::DamagedHeader:
         return Fail(kDamaged, std::move(text));
       case F::NoDecoder:

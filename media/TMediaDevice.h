@@ -35,6 +35,7 @@ class TMediaDevice {
     kDamaged,     // a known format whose header cannot be read
     kNoCodec,     // sound in a format the player cannot decode
     kTagsOnly,    // tags but no sound
+    kNoSound,     // a sound file without samples
   };
 
   explicit TMediaDevice(TAudioOutputFactory outputFactory = nullptr);

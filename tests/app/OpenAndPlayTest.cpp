@@ -144,7 +144,8 @@ TEST_F(MainWindow, TheBarFollowsLongFilesAndIgnoresEmptyOnes) {
   EXPECT_EQ(Form1->ProgressBar1->Position(), 69000);
   EXPECT_EQ(Form1->PositionText->Caption(), "69");
 
-  OpenThroughButton(fixtures::WriteEmptyWav(dir, "empty.wav"));
+  // Four frames at 8 kHz: half a millisecond of sound, length 0.
+  OpenThroughButton(fixtures::WriteSound(dir, "tiny.wav", {fixtures::Kind::Wav, 8000, 1, 4}));
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(Form1->ProgressBar1->Max(), 0);
   EXPECT_EQ(Form1->LengthText->Caption(), "0");

@@ -107,6 +107,20 @@ INSTANTIATE_TEST_SUITE_P(
                 "No media device plays this type of file"},
         BadCase{"EmptyWavHeader",
                 [](const std::string& d) { return fixtures::WriteEmptyWav(d, "empty.wav"); },
+                "holds no sound"},
+        // A data chunk of one byte, less than one sample frame, with that byte present.
+        BadCase{"WavOfOneByte",
+                [](const std::string& d) {
+                  std::string b = fixtures::ReadBytes(fixtures::WriteEmptyWav(d, "one.wav"));
+                  b[b.size() - 4] = '\1';
+                  return fixtures::WriteBytes(d, "onebyte.wav", b + '\x7F');
+                },
+                "holds no sound"},
+        // Less than a millisecond of sound is still sound: it opens, with length 0.
+        BadCase{"WavOfFourFrames",
+                [](const std::string& d) {
+                  return fixtures::WriteSound(d, "tiny.wav", {Kind::Wav, 8000, 1, 4});
+                },
                 nullptr},
         BadCase{"WavContentNamedMp3",
                 [](const std::string& d) {
@@ -173,6 +187,16 @@ INSTANTIATE_TEST_SUITE_P(
                                     std::string("\0\0\0\x06\0\0\0Title") +
                                     std::string(0x20 - 16, '\0');
                   return fixtures::WriteBytes(d, "tags.mp3", tag);
+                },
+                "tags but no sound"},
+        // Tags at both ends with the padding tag writers leave between them.
+        BadCase{"TagsAndPaddingMp3",
+                [](const std::string& d) {
+                  std::string tag = std::string("ID3\3\0\0\0\0\0\x20") + "TIT2" +
+                                    std::string("\0\0\0\x06\0\0\0Title") +
+                                    std::string(0x20 - 16, '\0');
+                  std::string v1 = "TAG" + std::string(125, ' ');
+                  return fixtures::WriteBytes(d, "padded.mp3", tag + std::string(4096, '\0') + v1);
                 },
                 "tags but no sound"},
         BadCase{"WavWithHugeFmtChunk",
