@@ -1,5 +1,6 @@
 #include "TAudioDecoder.h"
 
+#include "TMediaDevice.h"
 #include "TMpegAudioScanner.h"
 
 extern "C" {
@@ -46,6 +47,12 @@ std::string CodecName(AVCodecID id, unsigned tag) {
   return text;
 }
 
+// The format tags of RIFF files, as av_codec_get_id takes them.
+const AVCodecTag* const* RiffTags() {
+  static const AVCodecTag* const tags[] = {avformat_get_riff_audio_tags(), nullptr};
+  return tags;
+}
+
 // The size of an ID3v2 tag at the start of `head`, header and footer included; 0 if none.
 std::int64_t Id3v2Size(const std::uint8_t* head, std::size_t n) {
   if (n < 10 || std::memcmp(head, "ID3", 3) != 0) return 0;
@@ -53,10 +60,6 @@ std::int64_t Id3v2Size(const std::uint8_t* head, std::size_t n) {
   for (int i = 6; i < 10; ++i) size = (size << 7) | (head[i] & 0x7F);
   return size + 10 + ((head[5] & 0x10) != 0 ? 10 : 0);
 }
-
-const char* const kNotSound = "This is not a sound file this player can read";
-const char* const kTagsOnly = "The file holds tags but no sound";
-const char* const kNoSound = "The file holds no sound";
 
 }  // namespace
 
@@ -87,11 +90,12 @@ void TAudioDecoder::Close() {
   frameCount_ = 0;
 }
 
-std::string TAudioDecoder::Fail(Failure failure, std::string text) {
-  failure_ = failure;
+bool TAudioDecoder::Fail(int code, std::string detail) {
+  failure_ = code;
+  detail_ = std::move(detail);
   deadlineSet_ = false;
   Close();
-  return text;
+  return false;
 }
 
 bool TAudioDecoder::Expired() {
@@ -151,11 +155,10 @@ bool TAudioDecoder::HoldsOnlyTags(std::int64_t size) {
   return true;
 }
 
-std::string TAudioDecoder::OpenFailureText(const std::string& path, int code, bool formatKnown) {
-  if (timedOut_) return Fail(Failure::TooSlow, "The file took too long to read");
+bool TAudioDecoder::FailOpen(int code, bool formatKnown) {
+  if (timedOut_) return Fail(TMediaDevice::kTooSlow);
   if (code == AVERROR(EACCES) || code == AVERROR(EIO)) {
-    return Fail(Failure::CannotRead,
-                std::string("The file cannot be read (") + std::strerror(AVUNERROR(code)) + ")");
+    return Fail(TMediaDevice::kCannotRead, std::strerror(AVUNERROR(code)));
   }
   // Look at the first bytes ourselves: FFmpeg's reasons ("Invalid argument", "Cannot
   // allocate memory") would mislead here.
@@ -163,21 +166,19 @@ std::string TAudioDecoder::OpenFailureText(const std::string& path, int code, bo
   const ssize_t n = ::pread(fd_, head, sizeof head, 0);
   struct stat info {};
   ::fstat(fd_, &info);
-  if (HoldsOnlyTags(info.st_size)) return Fail(Failure::TagsOnly, kTagsOnly);
+  if (HoldsOnlyTags(info.st_size)) return Fail(TMediaDevice::kTagsOnly);
   const bool known =
       formatKnown ||
       (n >= 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) ||
       (n >= 4 && AV_RL32(head) == 0x75B22630U);  // the ASF header object
-  (void)path;
-  if (known || code == AVERROR(ENOMEM)) {
-    return Fail(Failure::DamagedHeader, "The sound file's header is damaged");
-  }
-  return Fail(Failure::NotSound, kNotSound);
+  // FFmpeg's readers answer a size field they cannot believe with "out of memory".
+  return Fail(known || code == AVERROR(ENOMEM) ? TMediaDevice::kDamaged : TMediaDevice::kNotSound);
 }
 
-std::string TAudioDecoder::Open(const std::string& path) {
+bool TAudioDecoder::Open(const std::string& path) {
   Close();
-  failure_ = Failure::None;
+  failure_ = TMediaDevice::kOk;
+  detail_.clear();
   timedOut_ = false;
   // FFmpeg logs to stderr by default; a player's terminal is not the place for a
   // demuxer's remarks, and every failure we care about comes back as an error code.
@@ -186,16 +187,10 @@ std::string TAudioDecoder::Open(const std::string& path) {
   // Our own descriptor, checked before anything reads it: a pipe or a device would block or
   // never end. Non-blocking only for the open itself (a FIFO's open waits for a writer).
   fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd_ < 0) {
-    return Fail(Failure::CannotRead,
-                std::string("The file cannot be read (") + std::strerror(errno) + ")");
-  }
+  if (fd_ < 0) return Fail(TMediaDevice::kCannotRead, std::strerror(errno));
   struct stat info {};
-  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
-    return Fail(Failure::NotRegular,
-                "This is not a regular file (a pipe, device or socket): it cannot be played");
-  }
-  if (info.st_size == 0) return Fail(Failure::Empty, "The file is empty: it holds no sound");
+  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return Fail(TMediaDevice::kNotRegular);
+  if (info.st_size == 0) return Fail(TMediaDevice::kEmptyFile);
   ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 
   deadline_ = std::chrono::steady_clock::now() + kOpenBudget;
@@ -206,7 +201,7 @@ std::string TAudioDecoder::Open(const std::string& path) {
     if (io_ == nullptr) av_free(buffer);
   }
   format_ = avformat_alloc_context();
-  if (io_ == nullptr || format_ == nullptr) return Fail(Failure::NotSound, "Out of memory");
+  if (io_ == nullptr || format_ == nullptr) return Fail(TMediaDevice::kNoMemory);
   format_->pb = io_;
   format_->interrupt_callback.callback = &Interrupt;
   format_->interrupt_callback.opaque = this;
@@ -214,24 +209,30 @@ std::string TAudioDecoder::Open(const std::string& path) {
   // The path only lends its extension to the format guess; the bytes come from our
   // descriptor, so nothing in a file name is ever read as a protocol.
   int ret = avformat_open_input(&format_, path.c_str(), nullptr, nullptr);
-  if (ret < 0) return OpenFailureText(path, ret, false);
+  if (ret < 0) return FailOpen(ret, false);
   ret = avformat_find_stream_info(format_, nullptr);
-  if (ret < 0 || timedOut_) return OpenFailureText(path, ret, true);
+  if (ret < 0 || timedOut_) return FailOpen(ret, true);
   const AVCodec* decoder = nullptr;
   stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
   if (stream_ == AVERROR_DECODER_NOT_FOUND) {
     const int any = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     const AVCodecParameters* par = any >= 0 ? format_->streams[any]->codecpar : nullptr;
-    return Fail(Failure::NoDecoder, "The file's sound is in a format this player cannot decode (" +
-                                        (par != nullptr ? CodecName(par->codec_id, par->codec_tag)
-                                                        : std::string("unknown")) +
-                                        ")");
+    if (par == nullptr) return Fail(TMediaDevice::kNoCodec);
+    // A format tag we do decode, with fields no such sound has (PCM of 51 bits, say), is a
+    // damaged header, not an unknown format.
+    const AVCodecID tagged = av_codec_get_id(RiffTags(), par->codec_tag);
+    if (par->codec_id == AV_CODEC_ID_NONE && tagged != AV_CODEC_ID_NONE &&
+        avcodec_find_decoder(tagged) != nullptr) {
+      return Fail(TMediaDevice::kDamaged, "its format fields are impossible");
+    }
+    return Fail(TMediaDevice::kNoCodec, CodecName(par->codec_id, par->codec_tag));
   }
   if (stream_ < 0) {
-    const std::string text = OpenFailureText(path, stream_, false);
-    if (failure_ == Failure::TagsOnly || failure_ == Failure::TooSlow) return text;
-    failure_ = Failure::NotSound;
-    return "The file contains no sound this player can read";
+    FailOpen(stream_, false);
+    if (failure_ != TMediaDevice::kTagsOnly && failure_ != TMediaDevice::kTooSlow) {
+      failure_ = TMediaDevice::kNotSound;
+    }
+    return false;
   }
   // Only our stream is read; the others (cover pictures, say) are dropped by the demuxer.
   for (unsigned i = 0; i < format_->nb_streams; ++i) {
@@ -249,18 +250,15 @@ std::string TAudioDecoder::Open(const std::string& path) {
   decoderDef_ = decoder;
   packet_ = av_packet_alloc();
   frame_ = av_frame_alloc();
-  if (packet_ == nullptr || frame_ == nullptr) return Fail(Failure::NotSound, "Out of memory");
+  if (packet_ == nullptr || frame_ == nullptr) return Fail(TMediaDevice::kNoMemory);
   ret = OpenCodec();
   const std::string name = CodecName(stream->codecpar->codec_id, stream->codecpar->codec_tag);
-  if (ret < 0) {
-    return Fail(Failure::DamagedHeader,
-                "The sound file's header is damaged: its " + name + " sound cannot be set up");
-  }
+  if (ret == AVERROR(ENOMEM)) return Fail(TMediaDevice::kNoMemory);
+  if (ret < 0) return Fail(TMediaDevice::kDamaged, "its " + name + " sound cannot be set up");
   rate_ = codec_->sample_rate;
   channels_ = codec_->ch_layout.nb_channels;
   if (rate_ <= 0 || channels_ <= 0) {
-    return Fail(Failure::DamagedHeader,
-                "The sound file's header is damaged: it gives no sample rate or channel count");
+    return Fail(TMediaDevice::kDamaged, "it gives no sample rate or channel count");
   }
   outChannels_ = std::min(channels_, 2);
   decoded_.reserve(static_cast<std::size_t>(1 << 15) * static_cast<std::size_t>(outChannels_));
@@ -291,20 +289,19 @@ std::string TAudioDecoder::Open(const std::string& path) {
   const bool measured = measure_ == Measure::Header    ? MeasureByHeader()
                         : measure_ == Measure::Packets ? MeasureByFrames(info.st_size)
                                                        : MeasureByDecoding();
-  if (timedOut_) return Fail(Failure::TooSlow, "The file took too long to read");
+  if (timedOut_) return Fail(TMediaDevice::kTooSlow);
   if (!measured) {
     // Any bytes of plain samples decode: when none did, not one whole sample is there.
-    if (pcm) return Fail(Failure::NoSound, kNoSound);
-    return Fail(Failure::NotSound, "The file's " + name + " sound is damaged: none of it decodes");
+    if (pcm) return Fail(TMediaDevice::kNoSound);
+    return Fail(TMediaDevice::kSoundDamaged, name);
   }
   // Opening a file that has nothing to play would look like success and play nothing.
   if (frameCount_ == 0) {
-    return HoldsOnlyTags(info.st_size) ? Fail(Failure::TagsOnly, kTagsOnly)
-                                       : Fail(Failure::NoSound, kNoSound);
+    return Fail(HoldsOnlyTags(info.st_size) ? TMediaDevice::kTagsOnly : TMediaDevice::kNoSound);
   }
   deadlineSet_ = false;
-  if (!Seek(0)) return Fail(Failure::CannotRead, "The file cannot be read from its start again");
-  return {};
+  if (!Seek(0)) return Fail(TMediaDevice::kCannotRead, "its start cannot be read again");
+  return true;
 }
 
 int TAudioDecoder::OpenCodec() {

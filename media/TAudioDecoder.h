@@ -33,20 +33,6 @@ struct SwrContext;
 // Not thread-safe: the device serialises all calls.
 class TAudioDecoder {
  public:
-  // Why an open failed, for the device's error codes.
-  enum class Failure {
-    None,
-    NotRegular,     // a pipe, device or socket
-    CannotRead,     // permission or I/O error
-    Empty,          // no bytes at all
-    NotSound,       // no reader knows the content
-    TagsOnly,       // tags and nothing else
-    NoSound,        // a sound file whose sound is not there (a header and no samples)
-    DamagedHeader,  // a known format whose header cannot be read
-    NoDecoder,      // the sound is in a format this player cannot decode
-    TooSlow,        // reading it took longer than the open's budget
-  };
-
   // How long reading a file's header may take; measuring its length may take as long
   // again, and a second more per 16 MB of file.
   static constexpr std::chrono::milliseconds kOpenBudget{2000};
@@ -56,10 +42,11 @@ class TAudioDecoder {
   TAudioDecoder(const TAudioDecoder&) = delete;
   TAudioDecoder& operator=(const TAudioDecoder&) = delete;
 
-  // Opens the file and measures its exact length. Returns an empty string on success, else
-  // a text for the user; LastFailure() then says which kind of failure it was.
-  std::string Open(const std::string& path);
-  Failure LastFailure() const { return failure_; }
+  // Opens the file and measures its exact length. On failure LastFailure() gives the
+  // device's error code and FailureDetail() what may follow its text.
+  bool Open(const std::string& path);
+  int LastFailure() const { return failure_; }
+  const std::string& FailureDetail() const { return detail_; }
 
   int Rate() const { return rate_; }
   int Channels() const { return outChannels_; }
@@ -88,8 +75,9 @@ class TAudioDecoder {
     std::int64_t frames;  // decoded frames dropped before the packet's first (encoder delay)
   };
 
-  std::string Fail(Failure failure, std::string text);
-  std::string OpenFailureText(const std::string& path, int code, bool formatKnown);
+  bool Fail(int code, std::string detail = {});
+  // Why FFmpeg's reader could not open the file, in our terms.
+  bool FailOpen(int code, bool formatKnown);
   // Whether the file has tags and nothing between them but padding.
   bool HoldsOnlyTags(std::int64_t size);
   void Close();
@@ -143,7 +131,8 @@ class TAudioDecoder {
   int swrChannels_ = 0;
   int mpegLayer_ = 0;
   std::int64_t frameCount_ = 0;
-  Failure failure_ = Failure::None;
+  int failure_ = 0;
+  std::string detail_;
   Measure measure_ = Measure::Decode;
 
   std::chrono::steady_clock::time_point deadline_;

@@ -21,14 +21,14 @@ class TAudioOutput {
   virtual ~TAudioOutput() = default;
 
   // Checks that sound can be played at this rate and channel count and keeps `pull` for
-  // later. Returns an empty string on success, else a text that says why no output could be
-  // opened. An output may hold no system resources until it runs.
+  // later. Returns an empty string on success, else the reason no output could be opened, in
+  // a few words (the device words the failure). An output may hold no system resources until it runs.
   virtual std::string Open(int rate, int channels, Pull pull) = 0;
   virtual void Close() = 0;
   // Starts or stops calling `pull`. Call with the lock held. Stopping stops asking at once;
   // what was handed over is still heard (Buffered() counts it down), since no sound system
-  // lets every driver take it back. Starting returns an empty string, or why the output
-  // could not be started again.
+  // lets every driver take it back. Starting returns an empty string, or the reason the
+  // output could not be started again.
   virtual std::string SetRunning(bool running) = 0;
   // Stops calling `pull` and forgets what was handed over: Buffered() is 0 at once. Some
   // of it may still sound for a moment where the system cannot take it back.

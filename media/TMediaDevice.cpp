@@ -25,7 +25,46 @@ constexpr DeviceType kDeviceTypes[] = {
     {"wav", "waveaudio"}, {"wave", "waveaudio"},
 };
 
+struct FailureText {
+  int code;
+  const char* text;
+};
+
+// Every failure the user can meet, in the player's own words.
+constexpr FailureText kFailureTexts[] = {
+    {TMediaDevice::kNoDeviceForType,
+     "No media device plays this type of file (it plays .mp3, .wma and .wav files)"},
+    {TMediaDevice::kFileNotFound, "The file does not exist"},
+    {TMediaDevice::kIsFolder, "This is a folder, not a sound file"},
+    {TMediaDevice::kCannotRead, "The file cannot be read"},
+    {TMediaDevice::kEmptyFile, "The file is empty: it holds no sound"},
+    {TMediaDevice::kNotSound, "This is not a sound file this player can read"},
+    {TMediaDevice::kNoOutput, "No audio output device could be opened"},
+    {TMediaDevice::kNotOpen, "No file is open"},
+    {TMediaDevice::kOutOfRange, "The position is outside the file"},
+    {TMediaDevice::kNotPaused, "The file is not paused"},
+    {TMediaDevice::kNotRegular,
+     "This is not a regular file (a pipe, device or socket): it cannot be played"},
+    {TMediaDevice::kTooSlow,
+     "Reading the file stalled: the disk or network share it is on may be slow or not "
+     "answering"},
+    {TMediaDevice::kDamaged, "The sound file's header is damaged"},
+    {TMediaDevice::kNoCodec, "The file's sound is in a format this player cannot decode"},
+    {TMediaDevice::kTagsOnly, "The file holds tags but no sound"},
+    {TMediaDevice::kNoSound, "The file holds no sound"},
+    {TMediaDevice::kSoundDamaged, "The file's sound is damaged: none of it decodes"},
+    {TMediaDevice::kNoMemory, "There is not enough memory to open the file"},
+};
+
 }  // namespace
+
+std::string TMediaDevice::Text(int code, const std::string& detail) {
+  std::string text = "Unknown error code";
+  for (const FailureText& e : kFailureTexts) {
+    if (e.code == code) text = e.text;
+  }
+  return detail.empty() ? text : text + " (" + detail + ")";
+}
 
 class TMediaDevice::Guard {
  public:
@@ -66,68 +105,36 @@ std::string TMediaDevice::DeviceTypeFor(const std::string& path) {
   return {};
 }
 
-int TMediaDevice::Fail(int code, std::string text) {
+int TMediaDevice::Fail(int code, const std::string& detail) {
   lastError_ = code;
-  errorText_ = std::move(text);
+  errorText_ = Text(code, detail);
   return code;
 }
 
 int TMediaDevice::Open(const std::string& path) {
   Close();
   if (DeviceTypeFor(path).empty()) {
-    return Fail(kNoDeviceForType,
-                "No media device plays this type of file (it plays .mp3, .wma and .wav files)");
+    return Fail(kNoDeviceForType);
   }
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return Fail(kFileNotFound, "The file does not exist");
-    return Fail(kCannotRead, std::string("The file cannot be read (") + std::strerror(errno) + ")");
+    if (errno == ENOENT || errno == ENOTDIR) return Fail(kFileNotFound);
+    return Fail(kCannotRead, std::strerror(errno));
   }
-  if (S_ISDIR(info.st_mode)) return Fail(kIsFolder, "This is a folder, not a sound file");
+  if (S_ISDIR(info.st_mode)) return Fail(kIsFolder);
   // Refused before anything opens it: a pipe would block the open, a device never ends.
-  if (!S_ISREG(info.st_mode)) {
-    return Fail(kNotRegular,
-                "This is not a regular file (a pipe, device or socket): it cannot be played");
-  }
-  if (info.st_size == 0) {
-    return Fail(kEmptyFile, "The file is empty: it holds no sound");
-  }
-  if (::access(path.c_str(), R_OK) != 0) {
-    return Fail(kCannotRead, std::string("The file cannot be read (") + std::strerror(errno) + ")");
-  }
+  if (!S_ISREG(info.st_mode)) return Fail(kNotRegular);
+  if (info.st_size == 0) return Fail(kEmptyFile);
+  if (::access(path.c_str(), R_OK) != 0) return Fail(kCannotRead, std::strerror(errno));
 
   auto decoder = std::make_unique<TAudioDecoder>();
-  std::string text = decoder->Open(path);
-  if (!text.empty()) {
-    using F = TAudioDecoder::Failure;
-    switch (decoder->LastFailure()) {
-      case F::NotRegular:
-        return Fail(kNotRegular, std::move(text));
-      case F::CannotRead:
-        return Fail(kCannotRead, std::move(text));
-      case F::Empty:
-        return Fail(kEmptyFile, std::move(text));
-      case F::TagsOnly:
-        return Fail(kTagsOnly, std::move(text));
-      case F::NoSound:
-        return Fail(kNoSound, std::move(text));
-      case F::DamagedHeader:
-        return Fail(kDamaged, std::move(text));
-      case F::NoDecoder:
-        return Fail(kNoCodec, std::move(text));
-      case F::TooSlow:
-        return Fail(kTooSlow, std::move(text));
-      case F::None:
-      case F::NotSound:
-        break;
-    }
-    return Fail(kNotSound, std::move(text));
-  }
+  if (!decoder->Open(path)) return Fail(decoder->LastFailure(), decoder->FailureDetail());
 
   auto output = outputFactory_();
-  text = output->Open(decoder->Rate(), decoder->Channels(),
-                      [this](std::int16_t* dst, std::size_t n) { return Pull(dst, n); });
-  if (!text.empty()) return Fail(kNoOutput, std::move(text));
+  const std::string reason =
+      output->Open(decoder->Rate(), decoder->Channels(),
+                   [this](std::int16_t* dst, std::size_t n) { return Pull(dst, n); });
+  if (!reason.empty()) return Fail(kNoOutput, reason);
 
   Guard guard(output.get());
   decoder_ = std::move(decoder);
@@ -154,13 +161,13 @@ int TMediaDevice::Close() {
 }
 
 int TMediaDevice::Play() {
-  if (!open_) return Fail(kNotOpen, "No file is open");
+  if (!open_) return Fail(kNotOpen);
   Guard guard(output_.get());
   return Start();
 }
 
 int TMediaDevice::Pause() {
-  if (!open_) return Fail(kNotOpen, "No file is open");
+  if (!open_) return Fail(kNotOpen);
   Guard guard(output_.get());
   Settle();
   if (mode_ == Mode::Playing) {
@@ -171,15 +178,15 @@ int TMediaDevice::Pause() {
 }
 
 int TMediaDevice::Resume() {
-  if (!open_) return Fail(kNotOpen, "No file is open");
+  if (!open_) return Fail(kNotOpen);
   Guard guard(output_.get());
   Settle();
-  if (mode_ != Mode::Paused) return Fail(kNotPaused, "The file is not paused");
+  if (mode_ != Mode::Paused) return Fail(kNotPaused);
   return Start();
 }
 
 int TMediaDevice::Stop() {
-  if (!open_) return Fail(kNotOpen, "No file is open");
+  if (!open_) return Fail(kNotOpen);
   Guard guard(output_.get());
   Settle();
   Halt();
@@ -196,10 +203,10 @@ void TMediaDevice::Settle() {
 int TMediaDevice::Start() {
   const Mode before = mode_;
   mode_ = Mode::Playing;
-  std::string text = output_->SetRunning(true);
-  if (!text.empty()) {
+  const std::string reason = output_->SetRunning(true);
+  if (!reason.empty()) {
     mode_ = before;
-    return Fail(kNoOutput, std::move(text));
+    return Fail(kNoOutput, reason);
   }
   return kOk;
 }
@@ -216,10 +223,10 @@ int TMediaDevice::SeekToStart() {
 }
 
 int TMediaDevice::Seek(std::int32_t ms) {
-  if (!open_) return Fail(kNotOpen, "No file is open");
+  if (!open_) return Fail(kNotOpen);
   Guard guard(output_.get());
   if (ms < 0 || ms > ToMs(frames_)) {
-    return Fail(kOutOfRange, "The position is outside the file");
+    return Fail(kOutOfRange);
   }
   output_->Drop();
   mode_ = Mode::Stopped;

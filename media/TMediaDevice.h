@@ -9,7 +9,8 @@
 class TAudioDecoder;
 
 // The device layer: one sound file open at a time, driven by a small command set. Every
-// command returns 0 or one of the error codes below; ErrorText() words the last failure.
+// command returns 0 or one of the error codes below; ErrorText() words the last failure,
+// each code with its own text (Text).
 //
 // Threading: commands run on the caller's thread and return promptly. Sound is decoded in
 // the output's pull, on the output's thread; the two meet only under the output's lock,
@@ -28,15 +29,21 @@ class TMediaDevice {
     kNotSound,  // FFmpeg cannot read it as sound
     kNoOutput,  // no audio output device could be opened
     kNotOpen,
-    kOutOfRange,  // seek target before the start or past the end
-    kNotPaused,   // resume when not paused
-    kNotRegular,  // a pipe, device or socket
-    kTooSlow,     // reading it took longer than an open may take
-    kDamaged,     // a known format whose header cannot be read
-    kNoCodec,     // sound in a format the player cannot decode
-    kTagsOnly,    // tags but no sound
-    kNoSound,     // a sound file without samples
+    kOutOfRange,    // seek target before the start or past the end
+    kNotPaused,     // resume when not paused
+    kNotRegular,    // a pipe, device or socket
+    kTooSlow,       // reading it took longer than an open may take
+    kDamaged,       // a known format whose header cannot be read
+    kNoCodec,       // sound in a format the player cannot decode
+    kTagsOnly,      // tags but no sound
+    kNoSound,       // a sound file without samples
+    kSoundDamaged,  // a known format none of whose sound decodes
+    kNoMemory,
   };
+
+  // The text the user reads for a failure; `detail` (the system's reason, a format's name)
+  // follows it in brackets.
+  static std::string Text(int code, const std::string& detail = {});
 
   explicit TMediaDevice(TAudioOutputFactory outputFactory = nullptr);
   ~TMediaDevice();
@@ -66,7 +73,7 @@ class TMediaDevice {
 
  private:
   class Guard;
-  int Fail(int code, std::string text);
+  int Fail(int code, const std::string& detail = {});
   int Start();    // with the lock held: plays from next_
   void Halt();    // with the lock held: silent at once, next_ back to what was heard
   void Settle();  // with the lock held: playing turns to stopped once the end was heard

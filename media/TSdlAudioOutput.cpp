@@ -141,7 +141,7 @@ std::string TSdlAudioOutput::OpenDevice(bool start) {
   }
   if (device == 0) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      return "No audio output is available on this system (" + SdlError() + ")";
+      return "no sound system: " + SdlError();
     }
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   }
@@ -150,7 +150,7 @@ std::string TSdlAudioOutput::OpenDevice(bool start) {
     std::string reason = SdlError();
     if (driver != nullptr) reason = std::string(driver) + ": " + reason;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return "No audio output device could be opened (" + reason + ")";
+    return reason;
   }
   // The disk driver writes each period to its file as soon as we have filled it: the file
   // is what is heard, so nothing counts as buffered there.
@@ -195,7 +195,7 @@ std::string TSdlAudioOutput::SetRunning(bool running) {
     running_ = false;
     return {};
   }
-  if (!pull_) return "The output is not open";
+  if (!pull_) return "the output is not open";
   closeSoon_ = false;
   if (device_ == 0) {
     std::string text = OpenDevice(true);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "Fixtures.h"
 #include "TManualAudioOutput.h"
@@ -19,6 +20,7 @@ using fixtures::Kind;
 struct BadCase {
   const char* name;
   std::function<std::string(const std::string& dir)> make;
+  int code;              // the device's answer to the open
   const char* failText;  // part of the expected text, or nullptr: the file opens and plays
 };
 
@@ -46,8 +48,10 @@ TEST_P(MediaBadInput, FailsClearlyOrPlaysWhatDecodes) {
   ASSERT_EQ(device.Open(good_), 0);
 
   const int result = device.Open(path);
+  EXPECT_EQ(result, c.code) << device.ErrorText();
   if (c.failText != nullptr) {
-    EXPECT_NE(result, 0);
+    // The failure's own text, with what it says in brackets.
+    EXPECT_EQ(device.ErrorText().rfind(TMediaDevice::Text(c.code), 0), 0U) << device.ErrorText();
     EXPECT_NE(device.ErrorText().find(c.failText), std::string::npos) << device.ErrorText();
     EXPECT_FALSE(device.IsOpen());
     EXPECT_FALSE(out.IsOpen());
@@ -76,38 +80,38 @@ INSTANTIATE_TEST_SUITE_P(
     Table, MediaBadInput,
     testing::Values(
         BadCase{"MissingFile", [](const std::string& d) { return d + "/missing.mp3"; },
-                "does not exist"},
+                TMediaDevice::kFileNotFound, "does not exist"},
         BadCase{"Folder",
                 [](const std::string& d) {
                   std::filesystem::create_directory(d + "/folder.mp3");
                   return d + "/folder.mp3";
                 },
-                "folder"},
+                TMediaDevice::kIsFolder, "folder"},
         BadCase{"ZeroBytes",
                 [](const std::string& d) { return fixtures::WriteBytes(d, "zero.mp3", ""); },
-                "empty"},
+                TMediaDevice::kEmptyFile, "empty"},
         BadCase{
             "RandomBytesNamedMp3",
             [](const std::string& d) { return fixtures::WriteRandomBytes(d, "random.mp3", 20000); },
-            "not a sound file"},
+            TMediaDevice::kNotSound, "not a sound file"},
         BadCase{"TextNamedWav",
                 [](const std::string& d) {
                   return fixtures::WriteBytes(d, "text.wav", "Just some words, no sound here.\n");
                 },
-                "not a sound file"},
+                TMediaDevice::kNotSound, "not a sound file"},
         BadCase{"UnknownExtension",
                 [](const std::string& d) {
                   return fixtures::WriteSound(d, "sound.xyz", {Kind::Wav, 8000, 1, 800});
                 },
-                "No media device plays this type of file"},
+                TMediaDevice::kNoDeviceForType, "No media device plays this type of file"},
         BadCase{"NoExtension",
                 [](const std::string& d) {
                   return fixtures::WriteSound(d, "sound", {Kind::Wav, 8000, 1, 800});
                 },
-                "No media device plays this type of file"},
+                TMediaDevice::kNoDeviceForType, "No media device plays this type of file"},
         BadCase{"EmptyWavHeader",
                 [](const std::string& d) { return fixtures::WriteEmptyWav(d, "empty.wav"); },
-                "holds no sound"},
+                TMediaDevice::kNoSound, "holds no sound"},
         // A data chunk of one byte, less than one sample frame, with that byte present.
         BadCase{"WavOfOneByte",
                 [](const std::string& d) {
@@ -115,46 +119,47 @@ INSTANTIATE_TEST_SUITE_P(
                   b[b.size() - 4] = '\1';
                   return fixtures::WriteBytes(d, "onebyte.wav", b + '\x7F');
                 },
-                "holds no sound"},
+                TMediaDevice::kNoSound, "holds no sound"},
         // Less than a millisecond of sound is still sound: it opens, with length 0.
         BadCase{"WavOfFourFrames",
                 [](const std::string& d) {
                   return fixtures::WriteSound(d, "tiny.wav", {Kind::Wav, 8000, 1, 4});
                 },
-                nullptr},
+                TMediaDevice::kOk, nullptr},
         BadCase{"WavContentNamedMp3",
                 [](const std::string& d) {
                   return fixtures::WriteSound(d, "really-a-wav.mp3", {Kind::Wav, 22050, 2, 11025});
                 },
-                nullptr},
+                TMediaDevice::kOk, nullptr},
         BadCase{"Mp3ContentNamedWma",
-                [](const std::string& d) { return ValidMp3(d, "really-an-mp3.wma"); }, nullptr},
+                [](const std::string& d) { return ValidMp3(d, "really-an-mp3.wma"); },
+                TMediaDevice::kOk, nullptr},
         BadCase{"TruncatedMp3",
                 [](const std::string& d) {
                   const std::string full = ValidMp3(d, "full.mp3");
                   return fixtures::WriteTruncated(d, "cut.mp3", full, SizeOf(full) / 2 + 77);
                 },
-                nullptr},
+                TMediaDevice::kOk, nullptr},
         BadCase{"TruncatedHeaderlessVbrMp3",
                 [](const std::string& d) {
                   const std::string full = ValidMp3(d, "fullvbr.mp3", Kind::Mp3VbrNoHeader);
                   return fixtures::WriteTruncated(d, "cutvbr.mp3", full, SizeOf(full) / 3 + 5);
                 },
-                nullptr},
+                TMediaDevice::kOk, nullptr},
         BadCase{"TruncatedWma",
                 [](const std::string& d) {
                   const std::string full =
                       fixtures::WriteSound(d, "full.wma", {Kind::Wma, 44100, 2, 44100});
                   return fixtures::WriteTruncated(d, "cut.wma", full, SizeOf(full) / 2 + 33);
                 },
-                nullptr},
+                TMediaDevice::kOk, nullptr},
         BadCase{"TruncatedWav",
                 [](const std::string& d) {
                   const std::string full =
                       fixtures::WriteSound(d, "full.wav", {Kind::Wav, 8000, 2, 8000});
                   return fixtures::WriteTruncated(d, "cut.wav", full, SizeOf(full) / 2 + 1);
                 },
-                nullptr},
+                TMediaDevice::kOk, nullptr},
         // Not regular files: refused before anything reads them (a FIFO would block the
         // open until a writer comes, a device never ends).
         BadCase{"Fifo",
@@ -163,14 +168,14 @@ INSTANTIATE_TEST_SUITE_P(
                   ::mkfifo(path.c_str(), 0600);
                   return path;
                 },
-                "not a regular file"},
+                TMediaDevice::kNotRegular, "not a regular file"},
         BadCase{"CharacterDevice",
                 [](const std::string& d) {
                   const std::string path = d + "/urandom.wav";
                   std::filesystem::create_symlink("/dev/urandom", path);
                   return path;
                 },
-                "not a regular file"},
+                TMediaDevice::kNotRegular, "not a regular file"},
         // A WAV whose data chunk ends long before the (sparse, 5 GB) file does: FFmpeg walks
         // the rest looking for more chunks; the open's budget ends that.
         BadCase{"SparseHugeWav",
@@ -180,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
                   std::filesystem::resize_file(path, std::uintmax_t{5} << 30);
                   return path;
                 },
-                "took too long to read"},
+                TMediaDevice::kTooSlow,
+                "the disk or network share it is on may be slow or not answering"},
         BadCase{"TagsOnlyMp3",
                 [](const std::string& d) {
                   std::string tag = std::string("ID3\3\0\0\0\0\0\x20") + "TIT2" +
@@ -188,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     std::string(0x20 - 16, '\0');
                   return fixtures::WriteBytes(d, "tags.mp3", tag);
                 },
-                "tags but no sound"},
+                TMediaDevice::kTagsOnly, "tags but no sound"},
         // Tags at both ends with the padding tag writers leave between them.
         BadCase{"TagsAndPaddingMp3",
                 [](const std::string& d) {
@@ -198,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string v1 = "TAG" + std::string(125, ' ');
                   return fixtures::WriteBytes(d, "padded.mp3", tag + std::string(4096, '\0') + v1);
                 },
-                "tags but no sound"},
+                TMediaDevice::kTagsOnly, "tags but no sound"},
         BadCase{"WavWithHugeFmtChunk",
                 [](const std::string& d) {
                   std::string b = fixtures::ReadBytes(
@@ -207,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                   b[19] = '\x7F';
                   return fixtures::WriteBytes(d, "hugefmt.wav", b);
                 },
-                "header is damaged"},
+                TMediaDevice::kDamaged, "header is damaged"},
         BadCase{"WavOfUnknownCodec",
                 [](const std::string& d) {
                   std::string b = fixtures::ReadBytes(
@@ -216,14 +222,37 @@ INSTANTIATE_TEST_SUITE_P(
                   b[21] = '\x12';
                   return fixtures::WriteBytes(d, "unknown.wav", b);
                 },
-                "cannot decode (unknown format 0x1234)"},
+                TMediaDevice::kNoCodec, "cannot decode (unknown format 0x1234)"},
+        // PCM whose bits per sample say 51: the format is known, its header is damaged.
+        BadCase{"WavOfImpossibleSampleSize",
+                [](const std::string& d) {
+                  std::string b = fixtures::ReadBytes(
+                      fixtures::WriteSound(d, "bits.wav", {Kind::Wav, 8000, 1, 800}));
+                  b[34] = '\x33';
+                  return fixtures::WriteBytes(d, "bits51.wav", b);
+                },
+                TMediaDevice::kDamaged, "header is damaged (its format fields are impossible)"},
         BadCase{"Mp3WithLargePicture",
                 [](const std::string& d) {
                   return fixtures::WriteMp3WithPicture(d, "picture.mp3",
                                                        {Kind::Mp3Vbr, 44100, 2, 22050}, 3 << 20);
                 },
-                nullptr}),
+                TMediaDevice::kOk, nullptr}),
     BadName);
+
+// Every failure has a text of its own: a code added without one would show as unknown, and
+// two failures sharing a text could not be told apart.
+TEST(FailureTexts, EachFailureHasItsOwn) {
+  const std::string unknown = TMediaDevice::Text(-1);
+  std::set<std::string> seen;
+  for (int code = TMediaDevice::kNoDeviceForType; code <= TMediaDevice::kNoMemory; ++code) {
+    const std::string text = TMediaDevice::Text(code);
+    EXPECT_NE(text, unknown) << code;
+    EXPECT_TRUE(seen.insert(text).second) << code << ": " << text;
+  }
+  EXPECT_EQ(TMediaDevice::Text(TMediaDevice::kCannotRead, "Input/output error"),
+            "The file cannot be read (Input/output error)");
+}
 
 // On Linux a deleted file lives on while it is open: the device must keep reading the file
 // it opened (not reopen the path), so the sound plays on whole, and again after a rewind.

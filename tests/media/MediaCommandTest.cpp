@@ -287,7 +287,7 @@ TEST_F(MediaPlayerTest, NewOutputServesTheNextOpenEvenWhileAFileIsOpen) {
 }
 
 TEST_F(MediaPlayerTest, NoAudioOutputFailsTheOpenAndSaysWhy) {
-  out_.FailOpens("No audio output device could be opened (test: unplugged)");
+  out_.FailOpens("test: unplugged");
   player_.SetFileName(wav_);
   try {
     player_.Open();

@@ -231,7 +231,7 @@ TEST_F(SdlOutput, AlsaQuietOnTheTerminal) {
   const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(printed, "");
   if (result != 0) {
-    EXPECT_NE(text.find("No audio output device could be opened"), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("No audio output device could be opened (", 0), 0U) << text;
   }
 }
 
