@@ -191,6 +191,7 @@ bool TAudioDecoder::Open(const std::string& path) {
   struct stat info {};
   if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return Fail(TMediaDevice::kNotRegular);
   if (info.st_size == 0) return Fail(TMediaDevice::kEmptyFile);
+  openSize_ = info.st_size;
   ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 
   deadline_ = std::chrono::steady_clock::now() + kOpenBudget;
@@ -709,7 +710,9 @@ bool TAudioDecoder::Refill() {
       decoded_.clear();
       if (measure_ == Measure::Decode) {
         DecodePacket(nullptr);
-        if (!landing_) Place(drainFirst_, 0, frameCount_ - drainFirst_);
+        if (!landing_ && (nextIndex_ >= drainFirst_ || !Cut())) {
+          Place(drainFirst_, 0, frameCount_ - drainFirst_);
+        }
       }
       ended_ = true;
       break;
@@ -745,8 +748,19 @@ bool TAudioDecoder::Refill() {
     cursor_ = m + 1;
     if (!pending_.empty()) return true;
   }
-  // The file gave out before its length (cut short while open): silence to the end.
+  return Finish();
+}
+
+bool TAudioDecoder::Cut(std::int64_t before) const {
+  struct stat info {};
+  return ::fstat(fd_, &info) == 0 && info.st_size < openSize_ && info.st_size < before;
+}
+
+bool TAudioDecoder::Finish() {
+  // The file gave out before its length. Cut short while it plays, its sound now ends
+  // there; otherwise what it no longer gives plays as silence, as damage does.
   const std::int64_t from = std::max(nextIndex_, discardBefore_);
+  if (from < frameCount_ && Cut()) frameCount_ = from;
   if (frameCount_ > from) gap_ += frameCount_ - from;
   nextIndex_ = std::max(nextIndex_, frameCount_);
   return !pending_.empty() || gap_ > 0;
@@ -764,16 +778,19 @@ bool TAudioDecoder::RefillFrames() {
       nextIndex_ = marks_[m].first;
     }
     decoded_.clear();
-    // A frame that does not decode, or that the file no longer has, plays as silence.
-    if (ReadFrame(m)) DecodePacket(packet_);
+    // A frame that does not decode plays as silence; where the file no longer reaches, the
+    // sound ends.
+    if (ReadFrame(m)) {
+      DecodePacket(packet_);
+    } else if (Cut(marks_[m].pos + 4)) {
+      ended_ = true;
+      break;
+    }
     av_packet_unref(packet_);
     Place(marks_[m].first, SkipOf(m), CountOf(m));
     if (!pending_.empty()) return true;
   }
-  const std::int64_t from = std::max(nextIndex_, discardBefore_);
-  if (frameCount_ > from) gap_ += frameCount_ - from;
-  nextIndex_ = std::max(nextIndex_, frameCount_);
-  return !pending_.empty() || gap_ > 0;
+  return Finish();
 }
 
 bool TAudioDecoder::RefillByTimestamps() {
@@ -801,10 +818,7 @@ bool TAudioDecoder::RefillByTimestamps() {
     if (!pending_.empty()) return true;
     if (nextIndex_ >= frameCount_) ended_ = true;
   }
-  const std::int64_t from = std::max(nextIndex_, discardBefore_);
-  if (frameCount_ > from) gap_ += frameCount_ - from;
-  nextIndex_ = std::max(nextIndex_, frameCount_);
-  return !pending_.empty() || gap_ > 0;
+  return Finish();
 }
 
 std::size_t TAudioDecoder::Read(std::int16_t* dst, std::size_t frames) {

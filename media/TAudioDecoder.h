@@ -57,7 +57,8 @@ class TAudioDecoder {
   bool Seek(std::int64_t frame);
 
   // Writes up to `frames` frames to `dst`; returns how many. Fewer than asked only at
-  // FrameCount(): damage, or a file cut short while open, plays as silence.
+  // FrameCount(): damage plays as silence. A file cut short while open ends where its
+  // sound now ends, and FrameCount() says so from then on.
   std::size_t Read(std::int16_t* dst, std::size_t frames);
 
  private:
@@ -109,6 +110,10 @@ class TAudioDecoder {
   // Fills pending_ with the next stretch of sound; false at the end.
   bool Refill();
   bool RefillFrames();
+  // After the last packet: where the sound ends, and silence up to there.
+  bool Finish();
+  // Whether the file was cut short since the open and now ends before byte `before`.
+  bool Cut(std::int64_t before = INT64_MAX) const;
   bool RefillByTimestamps();
   bool SeekByTimestamps(std::int64_t frame);
   bool SeekToMark(std::size_t mark);
@@ -123,6 +128,7 @@ class TAudioDecoder {
   AVPacket* packet_ = nullptr;
   AVFrame* frame_ = nullptr;
   int fd_ = -1;
+  std::int64_t openSize_ = 0;
   int stream_ = -1;
   int rate_ = 0;
   int channels_ = 0;  // the stream's

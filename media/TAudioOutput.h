@@ -22,7 +22,8 @@ class TAudioOutput {
 
   // Checks that sound can be played at this rate and channel count and keeps `pull` for
   // later. Returns an empty string on success, else the reason no output could be opened, in
-  // a few words (the device words the failure). An output may hold no system resources until it runs.
+  // a few words (the device words the failure). An output may hold no system resources until it
+  // runs.
   virtual std::string Open(int rate, int channels, Pull pull) = 0;
   virtual void Close() = 0;
   // Starts or stops calling `pull`. Call with the lock held. Stopping stops asking at once;

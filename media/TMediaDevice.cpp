@@ -280,8 +280,10 @@ std::size_t TMediaDevice::Pull(std::int16_t* dst, std::size_t frames) noexcept {
   next_ += static_cast<std::int64_t>(got);
   if (got == 0) {
     // The end: the decoder gives every frame up to the length (silence where the file is
-    // damaged or was cut short), so the position already reads as the length. The mode
-    // turns to stopped once the output has played what it still holds (Settle).
+    // damaged), so the position already reads as the length. A file cut short while it
+    // plays ends where its sound now ends, as at its end. The mode turns to stopped once
+    // the output has played what it still holds (Settle).
+    frames_ = std::max(next_, std::min(frames_, decoder_->FrameCount()));
     next_ = frames_;
   }
   return got;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -279,28 +280,66 @@ TEST(MediaBadInputWhilePlaying, DeletedFilePlaysOnWhole) {
   fixtures::RemoveTree(dir);
 }
 
-// Cut short while it plays: what is left plays, then silence to the length, the position
-// moving with what is heard all the way (it never jumps to the end).
-TEST(MediaBadInputWhilePlaying, CutShortPlaysSilenceToTheLength) {
+// Cut short while it plays: the sound ends where the file now ends, as at its end. The
+// position moves with what is heard all the way (it never jumps), stops where the sound
+// stopped, and reads as the length then.
+struct CutCase {
+  Kind kind;
+  double keep;  // the part of the file left
+};
+
+class MediaCutWhilePlaying : public testing::TestWithParam<CutCase> {};
+
+TEST_P(MediaCutWhilePlaying, EndsWhereTheFileNowEnds) {
+  const CutCase& c = GetParam();
   const std::string dir = fixtures::MakeTempDir();
-  const std::string path =
-      fixtures::WriteSound(dir, "going.mp3", {Kind::Mp3Cbr, 44100, 2, 44100 * 3});
+  const std::string path = fixtures::WriteSound(
+      dir, std::string("going.") + fixtures::Extension(c.kind), {c.kind, 44100, 2, 44100 * 20});
+  const auto cutSize = static_cast<std::uintmax_t>(static_cast<double>(SizeOf(path)) * c.keep);
+  const std::string copy = fixtures::WriteTruncated(
+      dir, std::string("copy.") + fixtures::Extension(c.kind), path, cutSize);
+  const auto left =
+      c.keep > 0 ? static_cast<std::int64_t>(fixtures::DecodeAll(copy).samples.size() / 2) : 0;
+  const std::vector<std::int16_t> reference = fixtures::DecodeAll(path).samples;
   TManualAudioOutput out;
   TMediaDevice device(out.Factory());
   ASSERT_EQ(device.Open(path), 0);
-  const std::int32_t length = device.Length();
   device.Play();
   out.Advance(44100 / 2);
-  ASSERT_EQ(::truncate(path.c_str(), 20000), 0);
-  for (int i = 0; i < 40 && device.CurrentMode() == TMediaDevice::Mode::Playing; ++i) {
+  const auto before = static_cast<std::int64_t>(out.Heard().size()) / 2;
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(cutSize)), 0);
+  for (int i = 0; i < 300 && device.CurrentMode() == TMediaDevice::Mode::Playing; ++i) {
     out.Advance(4410);
     const auto heard = static_cast<std::int64_t>(out.Heard().size()) / 2;
     ASSERT_EQ(device.Position(), heard * 1000 / 44100);
   }
   EXPECT_EQ(device.CurrentMode(), TMediaDevice::Mode::Stopped);
-  EXPECT_EQ(device.Position(), length);
-  EXPECT_EQ(static_cast<std::int64_t>(out.Heard().size()) / 2 * 1000 / 44100, length);
+  const auto heard = static_cast<std::int64_t>(out.Heard().size()) / 2;
+  EXPECT_EQ(device.Position(), heard * 1000 / 44100);
+  EXPECT_EQ(device.Length(), device.Position());
+  if (c.keep > 0) {
+    // Where the cut file's own sound ends, give or take the packet being read at the cut
+    // (2048 frames of WMA).
+    EXPECT_NEAR(static_cast<double>(heard), static_cast<double>(left), 2048.0);
+  } else {
+    // Soon after the cut: what the reader had read ahead before it still plays.
+    EXPECT_LT(heard, before + 44100 * 5);
+  }
+  // What plays up to the cut is the file's own sound.
+  const auto same = static_cast<std::size_t>(std::max<std::int64_t>(heard - 2048, 0)) * 2;
+  ASSERT_GE(reference.size(), same);
+  EXPECT_TRUE(std::equal(reference.begin(), reference.begin() + static_cast<std::ptrdiff_t>(same),
+                         out.Heard().begin()));
   fixtures::RemoveTree(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, MediaCutWhilePlaying,
+                         testing::Values(CutCase{Kind::Mp3Cbr, 0.5}, CutCase{Kind::Mp3Cbr, 0.0},
+                                         CutCase{Kind::Wav, 0.5}, CutCase{Kind::Wav, 0.0},
+                                         CutCase{Kind::Wma, 0.5}, CutCase{Kind::Wma, 0.0}),
+                         [](const testing::TestParamInfo<CutCase>& p) {
+                           return std::string(fixtures::Name(p.param.kind)) +
+                                  (p.param.keep > 0 ? "Part" : "Whole");
+                         });
 
 }  // namespace
