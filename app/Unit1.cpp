@@ -157,6 +157,10 @@ void TForm1::OpenButtonClick(TObject*) {
   ProgressBar1->SetMin(0);
   ProgressBar1->SetMax(MediaPlayer1->Length());
   LengthText->SetCaption(SecondsText(MediaPlayer1->Length()));
+  // A file that opened with a part that cannot play says so, once; the rest plays.
+  const std::string notice = MediaPlayer1->Notice();
+  if (!notice.empty())
+    Application->MessageBox(notice, Application->Title(), MB_OK | MB_ICONWARNING);
 }
 
 void TForm1::PlayButtonClick(TObject*) {

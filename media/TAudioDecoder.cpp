@@ -19,6 +19,7 @@ extern "C" {
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -88,6 +89,8 @@ void TAudioDecoder::Close() {
   swrFormat_ = -1;
   swrChannels_ = 0;
   frameCount_ = 0;
+  otherRateFrames_ = 0;
+  otherRate_.clear();
 }
 
 bool TAudioDecoder::Fail(int code, std::string detail) {
@@ -370,16 +373,58 @@ bool TAudioDecoder::MeasureByFrames(std::int64_t fileSize) {
   stream.layer = mpegLayer_;
   stream.rate = rate_;
   stream.channels = channels_;
-  std::int64_t raw = 0;  // frames the kept frames decode to, before any are dropped
-  int channels = 0;      // the most any frame has
+  // The sound's kind is that of its first frame (FFmpeg's guess may come from later ones).
+  {
+    const std::uint8_t* head = nullptr;
+    TMpegAudioScanner::Header first;
+    if (scanner.Read(start, 4, &head) == 4 && TMpegAudioScanner::ParseHeader(head, &first) &&
+        first.layer == mpegLayer_) {
+      stream.rate = first.rate;
+      stream.channels = first.channels;
+    }
+  }
+  // A stream that changes its rate plays at the rate that holds the most of its time, and
+  // the rest is damage to it: silence of its own length. So the frames' places wait until
+  // every frame's rate is known.
+  std::vector<std::uint8_t> rates;              // each frame's, as an index into `seconds`
+  std::vector<std::pair<int, double>> seconds;  // per rate
+  int channels = 0;                             // the most any frame has
   const bool walked = scanner.Scan(
       start, soundEnd_, stream,
       [&](std::int64_t pos, const TMpegAudioScanner::Header& h) {
-        marks_.push_back({pos, raw});
-        raw += h.samples;
+        marks_.push_back({pos, h.samples});
+        auto it = std::find_if(seconds.begin(), seconds.end(),
+                               [&](const auto& r) { return r.first == h.rate; });
+        if (it == seconds.end()) it = seconds.insert(seconds.end(), {h.rate, 0.0});
+        it->second += static_cast<double>(h.samples) / h.rate;
+        rates.push_back(static_cast<std::uint8_t>(it - seconds.begin()));
         channels = std::max(channels, h.channels);
       },
       [this] { return Expired(); });
+  if (!seconds.empty()) {
+    rate_ = std::max_element(seconds.begin(), seconds.end(), [](const auto& a, const auto& b) {
+              return a.second < b.second;
+            })->first;
+  }
+  std::int64_t raw = 0;  // frames the kept frames decode to, before any are dropped
+  std::int64_t carry = 0;
+  for (std::size_t i = 0; i < marks_.size(); ++i) {
+    const std::int64_t samples = std::exchange(marks_[i].first, raw);
+    const int rate = seconds[rates[i]].first;
+    if (rate == rate_) {
+      raw += samples;
+      continue;
+    }
+    carry += samples * rate_;
+    raw += carry / rate;
+    otherRateFrames_ += carry / rate;
+    carry %= rate;
+    if (!otherRate_.empty() && otherRate_.back().second == i) {
+      ++otherRate_.back().second;
+    } else {
+      otherRate_.emplace_back(i, i + 1);
+    }
+  }
   if (!walked || timedOut_) return false;
   // A stream that changes its channel mode plays in stereo throughout.
   outChannels_ = std::max(outChannels_, channels);
@@ -474,6 +519,13 @@ std::int64_t TAudioDecoder::SkipOf(std::size_t mark) const {
     if (s.mark == mark) return s.frames;
   }
   return 0;
+}
+
+bool TAudioDecoder::AtOtherRate(std::size_t mark) const {
+  const auto run = std::upper_bound(
+      otherRate_.begin(), otherRate_.end(), mark,
+      [](std::size_t m, const std::pair<std::size_t, std::size_t>& r) { return m < r.first; });
+  return run != otherRate_.begin() && mark < std::prev(run)->second;
 }
 
 std::int64_t TAudioDecoder::CountOf(std::size_t mark) const {
@@ -778,9 +830,12 @@ bool TAudioDecoder::RefillFrames() {
       nextIndex_ = marks_[m].first;
     }
     decoded_.clear();
-    // A frame that does not decode plays as silence; where the file no longer reaches, the
-    // sound ends.
-    if (ReadFrame(m)) {
+    // A frame that does not decode plays as silence, as does one at another rate (never
+    // given to the decoder, which would go on naming the old rate for a frame after it);
+    // where the file no longer reaches, the sound ends.
+    if (AtOtherRate(m)) {
+      // silence
+    } else if (ReadFrame(m)) {
       DecodePacket(packet_);
     } else if (Cut(marks_[m].pos + 4)) {
       ended_ = true;

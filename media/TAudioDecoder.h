@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TMpegAudioScanner;
@@ -51,6 +52,8 @@ class TAudioDecoder {
   int Rate() const { return rate_; }
   int Channels() const { return outChannels_; }
   std::int64_t FrameCount() const { return frameCount_; }
+  // Frames of the sound that are at another sample rate and play as silence.
+  std::int64_t OtherRateFrames() const { return otherRateFrames_; }
 
   // Positions the decoder so that the next Read starts with frame `frame`. Returns false when
   // the file cannot be positioned; Read then gives silence to the end.
@@ -96,6 +99,7 @@ class TAudioDecoder {
   bool ReadFrame(std::size_t mark);
   std::int64_t SkipOf(std::size_t mark) const;
   std::int64_t CountOf(std::size_t mark) const;
+  bool AtOtherRate(std::size_t mark) const;
   std::size_t MarkAt(const AVPacket* packet) const;
 
   // Reads the next packet of the sound; false at the end of the file.
@@ -137,6 +141,7 @@ class TAudioDecoder {
   int swrChannels_ = 0;
   int mpegLayer_ = 0;
   std::int64_t frameCount_ = 0;
+  std::int64_t otherRateFrames_ = 0;
   int failure_ = 0;
   std::string detail_;
   Measure measure_ = Measure::Decode;
@@ -148,7 +153,9 @@ class TAudioDecoder {
   std::vector<Mark> marks_;                    // the timeline (Packets and Decode)
   std::unique_ptr<TMpegAudioScanner> frames_;  // reads the frames' bytes (Packets)
   std::int64_t soundEnd_ = 0;                  // where the frames end (Packets)
-  std::vector<std::int64_t> markPts_;          // each mark's timestamp (Decode), for seeking
+  // Runs of marks [first, end) at another rate than the sound's (Packets).
+  std::vector<std::pair<std::size_t, std::size_t>> otherRate_;
+  std::vector<std::int64_t> markPts_;  // each mark's timestamp (Decode), for seeking
   std::vector<FrontSkip> frontSkips_;
   std::int64_t drainFirst_ = 0;  // the decoder's last frames, given after the last packet
 

@@ -22,6 +22,7 @@ class TLoadedMediaDevice : public TMediaBackend {
   Mode CurrentMode() override;
   int LastError() const override { return device_.LastError(); }
   std::string ErrorText() const override { return device_.ErrorText(); }
+  std::string Notice() const override { return device_.Notice(); }
 
   static std::unique_ptr<TMediaBackend> Create(TAudioOutputFactory outputs);
 

@@ -29,6 +29,7 @@ class TMediaBackend {
   virtual Mode CurrentMode() = 0;
   virtual int LastError() const = 0;
   virtual std::string ErrorText() const = 0;
+  virtual std::string Notice() const = 0;
 };
 
 // Makes a device that plays through outputs from the given factory (SDL's when empty).

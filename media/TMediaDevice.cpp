@@ -54,6 +54,8 @@ constexpr FailureText kFailureTexts[] = {
     {TMediaDevice::kNoSound, "The file holds no sound"},
     {TMediaDevice::kSoundDamaged, "The file's sound is damaged: none of it decodes"},
     {TMediaDevice::kNoMemory, "There is not enough memory to open the file"},
+    {TMediaDevice::kOtherRate,
+     "Part of the file changes to another sample rate: that part plays as silence"},
 };
 
 }  // namespace
@@ -146,11 +148,13 @@ int TMediaDevice::Open(const std::string& path) {
   open_ = true;
   lastError_ = kOk;
   errorText_.clear();
+  if (decoder_->OtherRateFrames() > 0) notice_ = Text(kOtherRate);
   return kOk;
 }
 
 int TMediaDevice::Close() {
   if (!open_) return kNotOpen;
+  notice_.clear();
   output_->Close();  // after this no pull runs any more
   output_.reset();
   decoder_.reset();

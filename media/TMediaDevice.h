@@ -39,6 +39,7 @@ class TMediaDevice {
     kNoSound,       // a sound file without samples
     kSoundDamaged,  // a known format none of whose sound decodes
     kNoMemory,
+    kOtherRate,  // not a failure: a notice that part of the sound plays as silence
   };
 
   // The text the user reads for a failure; `detail` (the system's reason, a format's name)
@@ -70,6 +71,9 @@ class TMediaDevice {
 
   int LastError() const { return lastError_; }
   const std::string& ErrorText() const { return errorText_; }
+  // What the user should know about the open file although it opened (part of it cannot
+  // play); empty when nothing.
+  const std::string& Notice() const { return notice_; }
 
  private:
   class Guard;
@@ -93,4 +97,5 @@ class TMediaDevice {
 
   int lastError_ = kOk;
   std::string errorText_;
+  std::string notice_;
 };

@@ -44,6 +44,9 @@ class TMediaPlayer : public TComponent {
   TMPModes Mode();
   int Error() const { return error_; }
   std::string ErrorMessage() const;
+  // What the user should know about the file that opened, though it did (part of it cannot
+  // play); empty when nothing.
+  std::string Notice() const;
 
   // Where the sound goes on the next Open; SDL's default output unless set. For tests.
   void SetOutputFactory(TAudioOutputFactory factory);

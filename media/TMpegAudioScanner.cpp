@@ -102,11 +102,11 @@ bool TMpegAudioScanner::Matches(std::int64_t at, const Header& stream, Header* h
          h->channels == stream.channels;
 }
 
-bool TMpegAudioScanner::Chained(std::int64_t at, std::int64_t end, const Header& stream) {
+bool TMpegAudioScanner::Chained(std::int64_t at, std::int64_t end, int rate, int otherRate) {
   if (at >= end) return true;  // the last frame of the sound
   Header next;
   return Fill(at, 4) >= 4 && end - at >= 4 && ParseHeader(Bytes(at), &next) &&
-         next.rate == stream.rate;
+         (next.rate == rate || next.rate == otherRate);
 }
 
 std::int64_t TMpegAudioScanner::SoundEnd(std::int64_t size) {
@@ -224,11 +224,11 @@ bool TMpegAudioScanner::Scan(std::int64_t from, std::int64_t end, const Header& 
         kept = true;
       }
     }
-    // A frame of another channel mode or layer at the stream's rate is the stream changing
-    // its mode, not damage, when it follows the last frame directly and the next frame
-    // follows it: stray headers in junk do not chain like that.
-    if (!kept && at == pos && h.rate == stream.rate && frameEnd - at == h.bytes &&
-        Chained(frameEnd, end, stream)) {
+    // A frame of another kind is the stream changing its channel mode, layer or rate, not
+    // damage, when it follows the last frame directly and the next frame (of the stream's
+    // rate or its own) follows it: stray headers in junk do not chain like that.
+    if (!kept && at == pos && frameEnd - at == h.bytes &&
+        Chained(frameEnd, end, stream.rate, h.rate)) {
       frame(at, h);
     }
     pos = frameEnd;

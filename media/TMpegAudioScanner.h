@@ -13,10 +13,10 @@
 // first bytes that read as a frame header start the next frame, whatever its kind), and
 // keeps a frame when it is of the stream's own layer, rate and channel count: junk between
 // frames, and stray headers of another kind inside damaged stretches, are no frames. A
-// frame of the stream's rate but another channel mode or layer is kept too when it is
-// chained, right after the frame before it and right before the next frame's header: the
-// stream changing its mode. A frame cut by the end of the sound is kept as far as it goes
-// when no junk comes right before it.
+// frame of another channel mode, layer or rate is kept too when it is chained, right after
+// the frame before it and right before the next frame's header: the stream changing its
+// mode. The caller sees each frame's header and decides what a change of rate means. A frame cut by
+// the end of the sound is kept as far as it goes when no junk comes right before it.
 //
 // Not thread-safe; reads the descriptor with pread, so its file position does not matter.
 class TMpegAudioScanner {
@@ -75,8 +75,8 @@ class TMpegAudioScanner {
   std::int64_t Fill(std::int64_t at, std::int64_t n);
   const std::uint8_t* Bytes(std::int64_t at) const { return buffer_.data() + (at - bufferAt_); }
   bool Matches(std::int64_t at, const Header& stream, Header* h) const;
-  // Whether the sound ends at `at` or a frame header of `stream`'s rate starts there.
-  bool Chained(std::int64_t at, std::int64_t end, const Header& stream);
+  // Whether the sound ends at `at` or a frame header of one of the two rates starts there.
+  bool Chained(std::int64_t at, std::int64_t end, int rate, int otherRate);
 
   int fd_;
   std::vector<std::uint8_t> buffer_;

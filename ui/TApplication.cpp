@@ -100,6 +100,7 @@ int TApplication::ShowMessageBox(const std::string& text, const std::string& tit
   // Texts carry file paths: never let them be read as markup.
   box.setTextFormat(Qt::PlainText);
   if ((flags & 0xF0) == MB_ICONERROR) box.setIcon(QMessageBox::Critical);
+  if ((flags & 0xF0) == MB_ICONWARNING) box.setIcon(QMessageBox::Warning);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
   return IDOK;

@@ -14,6 +14,7 @@ class Exception;
 
 inline constexpr int MB_OK = 0x00;
 inline constexpr int MB_ICONERROR = 0x10;
+inline constexpr int MB_ICONWARNING = 0x30;
 inline constexpr int IDOK = 1;
 
 // The application object: title and icon, the main form, the message loop, the failure

@@ -70,6 +70,28 @@ TEST_F(MainWindow, OpeningShowsThePathAndLengthAndStandsAtTheStart) {
   EXPECT_EQ(Form1->MediaPlayer1->Position(), 300);
 }
 
+// A file that opens with a part that cannot play (a stretch at another sample rate) opens
+// as any other, then says so once in a warning; the next plain file says nothing.
+TEST_F(MainWindow, APartThatCannotPlayIsNamedOnceAfterTheOpen) {
+  const std::string path =
+      fixtures::WriteJoinedMp3(dir, "rates.mp3",
+                               {{fixtures::Kind::Mp3CbrNoHeader, 44100, 2, 44100},
+                                {fixtures::Kind::Mp3CbrNoHeader, 48000, 2, 9600}});
+  OpenThroughButton(path);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, Form1->MediaPlayer1->Notice());
+  EXPECT_NE(boxes[0].text.find("another sample rate"), std::string::npos);
+  EXPECT_EQ(boxes[0].title, "Brookwave");
+  EXPECT_EQ(boxes[0].flags, MB_OK | MB_ICONWARNING);
+  EXPECT_EQ(Form1->FileText->Caption(), path);
+  EXPECT_EQ(Form1->LengthText->Caption(), "1");
+  EXPECT_EQ(Form1->MediaPlayer1->Mode(), TMPModes::mpStopped);
+
+  boxes.clear();
+  OpenThroughButton(Wav("plain.wav", 1000));
+  EXPECT_TRUE(boxes.empty());
+}
+
 // A failed open has already shown the path, enabled the buttons and set the file name;
 // the rest of the window keeps what it had, and the buttons then say no device is open.
 TEST_F(MainWindow, AFailedOpenStopsAfterShowingThePath) {

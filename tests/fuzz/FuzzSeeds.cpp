@@ -2,6 +2,7 @@
 // damaged copies of some. Usage: fuzz_seeds DIR
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Fixtures.h"
 
@@ -28,6 +29,27 @@ int main(int argc, char** argv) {
     fixtures::WriteBytes(dir, name, pick + bytes);
     ++n;
   }
+  // Streams that change their channel mode or their rate mid-way, and a few frames amid
+  // junk: the paths where frames of another kind are kept or played as silence.
+  const struct {
+    const char* name;
+    std::vector<fixtures::Sound> parts;
+  } joined[] = {
+      {"ChannelChange.mp3",
+       {{Kind::Mp3CbrNoHeader, 22050, 1, 2304}, {Kind::Mp3CbrNoHeader, 22050, 2, 2304}}},
+      {"RateChange.mp3",
+       {{Kind::Mp3CbrNoHeader, 22050, 2, 2304}, {Kind::Mp3CbrNoHeader, 24000, 2, 2304}}},
+  };
+  for (const auto& j : joined) {
+    const std::string path = fixtures::WriteJoinedMp3(dir, j.name, j.parts);
+    fixtures::WriteBytes(dir, j.name, '\0' + fixtures::ReadBytes(path));
+    ++n;
+  }
+  const std::string frames = fixtures::ReadBytes(
+      fixtures::WriteSound(dir, "Short.mp2", {Kind::Mp2, 22050, 1, 2304, 64000}));
+  const std::string junk = fixtures::ReadBytes(fixtures::WriteRandomBytes(dir, "junk", 600, 7));
+  fixtures::WriteBytes(dir, "ShortAmidJunk.mp3", '\0' + junk + frames + junk);
+  ++n;
   std::printf("%d seeds in %s\n", n, dir.c_str());
   return 0;
 }

@@ -165,4 +165,25 @@ INSTANTIATE_TEST_SUITE_P(
                             }}),
     [](const testing::TestParamInfo<TagCase>& param) { return std::string(param.param.name); });
 
+// A few frames of sound amid junk: the file opens with exactly the length of the sound the
+// decoders find in it (three layer 2 frames, 78 ms) and plays that sound, nothing more.
+TEST(MediaShortSound, AmidJunkPlaysWhatIsThere) {
+  const std::string dir = fixtures::MakeTempDir();
+  const std::string frames = fixtures::ReadBytes(
+      fixtures::WriteSound(dir, "short.mp2", {Kind::Mp2, 44100, 2, 44100 * 7 / 100}));
+  const std::string junk = fixtures::ReadBytes(fixtures::WriteRandomBytes(dir, "junk", 20000, 7));
+  const std::string path = fixtures::WriteBytes(dir, "amid.mp2", junk + frames + junk);
+  const fixtures::Decoded reference = fixtures::DecodeAll(path);
+  ASSERT_EQ(reference.Frames(), 3 * 1152);
+  TManualAudioOutput out;
+  TMediaDevice device(out.Factory());
+  ASSERT_EQ(device.Open(path), 0) << device.ErrorText();
+  EXPECT_EQ(device.Length(), 78);
+  device.Play();
+  out.Advance(44100);
+  EXPECT_TRUE(out.Heard() == reference.samples) << out.Heard().size();
+  EXPECT_EQ(device.Position(), 78);
+  fixtures::RemoveTree(dir);
+}
+
 }  // namespace

@@ -154,22 +154,10 @@ TEST(MediaChannelChange, EveryFramePlaysInStereo) {
   const std::int64_t frames[3] = {11520, 115200, 20736};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string bytes;
-    for (int i = 0; i < 3; ++i) {
-      const std::string part =
-          fixtures::WriteSound(dir, std::string(c.name) + std::to_string(i) + ".mp3",
-                               {Kind::Mp3CbrNoHeader, 44100, c.parts[i], frames[i]});
-      // The streams alone, without the ID3v2 tag the encoder's muxer put in front.
-      std::string stream = fixtures::ReadBytes(part);
-      if (i > 0 && stream.compare(0, 3, "ID3") == 0) {
-        std::size_t tag = 10;
-        for (int b = 6; b < 10; ++b)
-          tag += std::size_t(stream[std::size_t(b)] & 0x7F) << (7 * (9 - b));
-        stream.erase(0, tag);
-      }
-      bytes += stream;
-    }
-    const std::string path = fixtures::WriteBytes(dir, std::string(c.name) + ".mp3", bytes);
+    std::vector<fixtures::Sound> parts;
+    for (int i = 0; i < 3; ++i)
+      parts.push_back({Kind::Mp3CbrNoHeader, 44100, c.parts[i], frames[i]});
+    const std::string path = fixtures::WriteJoinedMp3(dir, std::string(c.name) + ".mp3", parts);
     const fixtures::Decoded reference = fixtures::DecodeAll(path, fixtures::Layouts::EveryFrame);
     ASSERT_GT(reference.Frames(), frames[0] + frames[1] + frames[2]);
 
@@ -200,5 +188,53 @@ TEST(MediaChannelChange, EveryFramePlaysInStereo) {
                                                            reference.samples.end()))
         << "the seek into the last part";
   }
+  fixtures::RemoveTree(dir);
+}
+
+// An MP3 whose rate changes mid-stream (44.1 kHz, then 48 kHz, then 44.1 kHz again) plays
+// at the rate that holds most of its time: the stretch at the other rate counts toward the
+// length and plays as silence of its own length, and the device says so once it has opened.
+TEST(MediaRateChange, TheOtherRatePlaysAsSilenceAndIsNamed) {
+  const std::string dir = fixtures::MakeTempDir();
+  const std::vector<fixtures::Sound> parts = {
+      {Kind::Mp3CbrNoHeader, 44100, 2, 11520},
+      {Kind::Mp3CbrNoHeader, 48000, 2, 24000},
+      {Kind::Mp3CbrNoHeader, 44100, 2, 20736},
+  };
+  const std::string path = fixtures::WriteJoinedMp3(dir, "rates.mp3", parts);
+  std::int64_t own[3] = {};  // each part's decoded frames
+  for (std::size_t i = 0; i < 3; ++i) {
+    own[i] = fixtures::DecodeAll(dir + "/rates.mp3.part" + std::to_string(i) + ".mp3").Frames();
+  }
+  const std::int64_t silent = own[1] * 44100 / 48000;
+  const std::int64_t total = own[0] + silent + own[2];
+
+  TManualAudioOutput out;
+  TMediaDevice device(out.Factory());
+  ASSERT_EQ(device.Open(path), 0) << device.ErrorText();
+  EXPECT_EQ(device.Notice(), TMediaDevice::Text(TMediaDevice::kOtherRate));
+  EXPECT_LE(std::llabs(device.Length() - total * 1000 / 44100), 1);
+  EXPECT_EQ(out.Rate(), 44100);
+  device.Play();
+  out.Advance(static_cast<std::size_t>(total) + 4096);
+  EXPECT_EQ(device.CurrentMode(), TMediaDevice::Mode::Stopped);
+  const std::vector<std::int16_t>& heard = out.Heard();
+  ASSERT_LE(std::llabs(static_cast<std::int64_t>(heard.size() / 2) - total), 1);
+  const std::vector<std::int16_t> first = fixtures::DecodeAll(dir + "/rates.mp3.part0.mp3").samples;
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), heard.begin())) << "the first part";
+  const auto silence = heard.begin() + static_cast<std::ptrdiff_t>(own[0] * 2);
+  const auto loud = std::find_if(silence, silence + static_cast<std::ptrdiff_t>(silent * 2),
+                                 [](std::int16_t s) { return s != 0; });
+  EXPECT_EQ(loud - silence, silent * 2) << "the other rate";
+  // The last part, past its first frame (which overlaps what the decoder held before).
+  const std::vector<std::int16_t> last = fixtures::DecodeAll(dir + "/rates.mp3.part2.mp3").samples;
+  EXPECT_GE(fixtures::FindBlock(
+                heard, std::vector<std::int16_t>(last.begin() + 2304 * 2, last.begin() + 4608 * 2)),
+            0)
+      << "the last part";
+
+  const std::string plain = fixtures::WriteSound(dir, "plain.mp3", {Kind::Mp3Cbr, 44100, 2, 44100});
+  ASSERT_EQ(device.Open(plain), 0) << device.ErrorText();
+  EXPECT_EQ(device.Notice(), "") << "a plain file after it";
   fixtures::RemoveTree(dir);
 }

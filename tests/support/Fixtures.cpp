@@ -490,6 +490,28 @@ std::string WriteMp3WithPicture(const std::string& dir, const std::string& name,
   return WriteBytes(dir, name, tag + frame + audio);
 }
 
+std::string WriteJoinedMp3(const std::string& dir, const std::string& name,
+                           const std::vector<Sound>& parts) {
+  std::string bytes;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    Sound part = parts[i];
+    part.kind = Kind::Mp3CbrNoHeader;
+    std::string stream =
+        ReadAll(WriteSound(dir, name + ".part" + std::to_string(i) + ".mp3", part));
+    // The streams alone, without the ID3v2 tag the encoder's muxer put in front.
+    if (i > 0 && stream.compare(0, 3, "ID3") == 0) {
+      std::size_t tag = 10;
+      for (int b = 6; b < 10; ++b) {
+        tag += static_cast<std::size_t>(stream[static_cast<std::size_t>(b)] & 0x7F)
+               << (7 * (9 - b));
+      }
+      stream.erase(0, tag);
+    }
+    bytes += stream;
+  }
+  return WriteBytes(dir, name, bytes);
+}
+
 std::string WriteTruncated(const std::string& dir, const std::string& name,
                            const std::string& source, std::size_t keepBytes) {
   std::string bytes = ReadAll(source);

@@ -68,6 +68,11 @@ std::string WriteEmptyWav(const std::string& dir, const std::string& name, int r
 // `pictureBytes` random bytes.
 std::string WriteMp3WithPicture(const std::string& dir, const std::string& name, const Sound& sound,
                                 std::size_t pictureBytes);
+// MP3 streams (Mp3CbrNoHeader) of these sounds joined byte for byte into one file, as a
+// stream that changes its channel mode or rate mid-way; `parts` gives each part's rate,
+// channels and frames (its kind is ignored).
+std::string WriteJoinedMp3(const std::string& dir, const std::string& name,
+                           const std::vector<Sound>& parts);
 // A copy of `source` cut to its first `keepBytes` bytes.
 std::string WriteTruncated(const std::string& dir, const std::string& name,
                            const std::string& source, std::size_t keepBytes);
