@@ -1,5 +1,7 @@
 #include "Unit1.h"
 
+#include <QString>
+
 #include "TApplication.h"
 #include "TImage.h"
 #include "TLabel.h"
@@ -103,6 +105,84 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
   Bind(Image4, "Image4");
   Bind(Image5, "Image5");
   Bind(Image6, "Image6");
+  DescribeForKeyboardAndReaders();
+}
+
+namespace {
+
+// A number of seconds as a reader says it.
+std::string WithSeconds(const std::string& shown) {
+  if (shown.empty()) return shown;
+  return shown + (shown == "1" || shown == "-1" ? " second" : " seconds");
+}
+
+}  // namespace
+
+void TForm1::DescribeForKeyboardAndReaders() {
+
+  const struct {
+    TControl* control;
+    Role role;
+    const char* name;
+  } described[] = {
+      {OpenButton, TControl::Role::Button, "Open"},
+      {RewButton, TControl::Role::Button, "Rewind"},
+      {PlayButton, TControl::Role::Button, "Play"},
+      {FFButton, TControl::Role::Button, "Fast forward"},
+      {PauseButton, TControl::Role::Button, "Pause"},
+      {StopButton, TControl::Role::Button, "Stop"},
+      {Options, Role::MenuButton, "Options"},
+      {Changeskin, Role::MenuItem, "Change Skins"},
+      {About, Role::MenuItem, "About"},
+      {Help, Role::MenuItem, "Help"},
+      {MinimizeButton, TControl::Role::Button, "Minimize"},
+      {CloseButton, TControl::Role::Button, "Close"},
+      {FileText, Role::Text, "File"},
+      {PositionText, Role::Text, "Position"},
+      {LengthText, Role::Text, "Length"},
+      {ProgressBar1, Role::ProgressBar, "Progress"},
+  };
+  for (const auto& d : described) {
+    d.control->SetAccessibleRole(d.role);
+    d.control->SetAccessibleName(d.name);
+  }
+  PositionText->SetAccessibleText(WithSeconds);
+  LengthText->SetAccessibleText(WithSeconds);
+  // The position changes every second on its own: a reader reads it when asked, and is
+  // not made to speak it every second.
+  PositionText->SetAnnouncesText(false);
+  SetTabOrder({OpenButton, RewButton, PlayButton, FFButton, PauseButton, StopButton, Options,
+               Changeskin, About, Help, MinimizeButton, CloseButton});
+  SetReadingOrder({Options, Changeskin, About, Help, MinimizeButton, CloseButton, OpenButton,
+                   FileText, RewButton, PlayButton, FFButton, PauseButton, StopButton, PositionText,
+                   LengthText, ProgressBar1});
+  OnKeyDown = [this](int key, TShiftState shift) { return FormKeyDown(key, shift); };
+}
+
+bool TForm1::FormKeyDown(int key, TShiftState shift) {
+  // A shortcut does exactly what a click on its button does, and nothing while the button
+  // could not be clicked.
+  auto click = [](TControl* button) {
+    if (button->CanFocus()) button->Click();
+    return true;
+  };
+  if (key == Qt::Key_O && shift.ctrl && !shift.alt && !shift.shift) return click(OpenButton);
+  if (key == Qt::Key_Escape && !shift.ctrl && !shift.alt) {
+    if (Changeskin->Visible()) OptionsClick(Options);
+    return true;
+  }
+  switch (key) {
+    case Qt::Key_MediaPlay:
+      return click(PlayButton);
+    case Qt::Key_MediaPause:
+      return click(PauseButton);
+    case Qt::Key_MediaStop:
+      return click(StopButton);
+    case Qt::Key_MediaTogglePlayPause:
+      return click(MediaPlayer1->Mode() == TMPModes::mpPlaying ? PauseButton : PlayButton);
+    default:
+      return false;
+  }
 }
 
 TNotifyEvent TForm1::FindNotifyHandler(const std::string& name) {

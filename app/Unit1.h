@@ -72,12 +72,17 @@ class TForm1 : public TForm {
   void AboutClick(TObject* Sender);
   void HelpClick(TObject* Sender);
 
+  // The keys that work wherever the focus is: Ctrl+O, Escape and the media keys.
+  bool FormKeyDown(int key, TShiftState shift);
+
   TNotifyEvent FindNotifyHandler(const std::string& name) override;
   TMouseEvent FindMouseHandler(const std::string& name) override;
 
  private:
   template <class T>
   void Bind(T*& field, const char* name);
+  // The keyboard's way through the window and what a screen reader is told.
+  void DescribeForKeyboardAndReaders();
 };
 
 // The one main window, once the application has built it.

@@ -6,6 +6,7 @@
 
 #include "EAbort.h"
 #include "Exception.h"
+#include "TAccessible.h"
 #include "TGuard.h"
 
 TApplication* Application = nullptr;
@@ -21,6 +22,7 @@ TApplication::TApplication() : TComponent(nullptr) {
   title_ = TitleFromProgramPath(n > 0 ? std::string_view(exe, std::size_t(n)) : "");
   // The message loop ends only when the main form is closed, never on its own.
   QApplication::setQuitOnLastWindowClosed(false);
+  TAccessible::Install();
 }
 
 TApplication::~TApplication() {

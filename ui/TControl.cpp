@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "TAccessible.h"
+#include "TForm.h"
 #include "TProperty.h"
 #include "TWinControl.h"
 
@@ -10,6 +12,7 @@ TControl::TControl(TComponent* owner) : TControl(owner, false) {}
 TControl::TControl(TComponent* owner, bool windowed) : TComponent(owner), windowed_(windowed) {}
 
 TControl::~TControl() {
+  TAccessible::Removed(this);
   if (parent_ != nullptr) parent_->RemoveControl(this);
 }
 
@@ -35,6 +38,7 @@ void TControl::SetVisible(bool visible) {
     visible_ = visible;
     VisibleChanged();
   });
+  TAccessible::Changed(this, TAccessible::Change::Shown);
 }
 
 void TControl::SetEnabled(bool enabled) {
@@ -44,14 +48,17 @@ void TControl::SetEnabled(bool enabled) {
     clicking_ = false;
     EnabledChanged();
   });
+  TAccessible::Changed(this, TAccessible::Change::State);
 }
 
 void TControl::SetCaption(std::string caption) {
   if (caption == caption_) return;
+  const std::string before = role_ == Role::Text ? AccessibleText() : std::string();
   Repainting([&] {
     caption_ = std::move(caption);
     CaptionChanged();
   });
+  TAccessible::Changed(this, TAccessible::Change::Text, before);
 }
 
 TColor TControl::Color() const {
@@ -153,6 +160,23 @@ void TControl::MouseUp(TMouseButton button, TShiftState, int x, int y) {
 
 void TControl::Click() {
   if (OnClick) OnClick(this);
+}
+
+void TControl::KeyRelease(bool click) {
+  if (click) Click();
+}
+
+bool TControl::CanFocus() const {
+  for (const TControl* c = this; c != nullptr; c = c->parent_) {
+    if (!c->visible_ || !c->enabled_) return false;
+  }
+  return true;
+}
+
+TForm* TControl::ParentForm() const {
+  const TControl* c = this;
+  while (c->parent_ != nullptr) c = c->parent_;
+  return dynamic_cast<TForm*>(const_cast<TControl*>(c));
 }
 
 void TControl::Invalidate() {

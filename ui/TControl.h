@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <QRect>
@@ -9,6 +10,7 @@
 #include "TEvents.h"
 #include "TFont.h"
 
+class TForm;
 class TWinControl;
 
 // Anything with a place in a window: a rectangle in its parent's client coordinates, a
@@ -65,6 +67,39 @@ class TControl : public TComponent {
   virtual void MouseLeave() {}
   virtual void Click();
 
+  // The keyboard's press of a focused control (Space, Return): KeyPress when the key goes
+  // down, KeyRelease when it comes up, which clicks unless the press was called off.
+  virtual void KeyPress() {}
+  virtual void KeyRelease(bool click);
+  // Where the focus mark goes, in control coordinates.
+  virtual QRect FocusRect() const { return QRect(0, 0, Width(), Height()); }
+  // Whether the keyboard can reach the control now: it shows and takes input.
+  bool CanFocus() const;
+  // The form the control is on; null while it is on none.
+  TForm* ParentForm() const;
+
+  // What a screen reader is told. A control with no role is not shown to it at all.
+  enum class Role { None, Button, MenuButton, MenuItem, Text, ProgressBar, Window };
+  Role AccessibleRole() const { return role_; }
+  void SetAccessibleRole(Role role) { role_ = role; }
+  // The name read out: the one set, or else the caption.
+  std::string AccessibleName() const {
+    return accessibleName_.empty() ? caption_ : accessibleName_;
+  }
+  void SetAccessibleName(std::string name) { accessibleName_ = std::move(name); }
+  // The text of a text box as read out: what it shows, or what the function set makes of
+  // that (a unit after a number, say).
+  std::string AccessibleText() const {
+    return accessibleText_ ? accessibleText_(caption_) : caption_;
+  }
+  void SetAccessibleText(std::function<std::string(const std::string& shown)> text) {
+    accessibleText_ = std::move(text);
+  }
+  // Whether a change of the text is announced as it happens; off for a text that changes
+  // every second on its own.
+  bool AnnouncesText() const { return announcesText_; }
+  void SetAnnouncesText(bool on) { announcesText_ = on; }
+
   // Multiplies the control's edges and, when it has its own, its font's height by m / d.
   virtual void ScaleBy(int m, int d);
 
@@ -108,4 +143,8 @@ class TControl : public TComponent {
   bool transparent_ = false;
   TFont font_;
   bool clicking_ = false;
+  Role role_ = Role::None;
+  std::string accessibleName_;
+  std::function<std::string(const std::string&)> accessibleText_;
+  bool announcesText_ = true;
 };

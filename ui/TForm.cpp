@@ -7,6 +7,7 @@
 #include <QWindow>
 #include <cmath>
 
+#include "TAccessible.h"
 #include "TApplication.h"
 #include "TFormWidget.h"
 #include "TProperty.h"
@@ -14,6 +15,7 @@
 
 TForm::TForm(TComponent* owner) : TWinControl(owner, new TFormWidget(this)) {
   SetVisible(false);
+  SetAccessibleRole(Role::Window);
   if (Application != nullptr) {
     Widget()->setWindowTitle(QString::fromStdString(Application->Title()));
     Widget()->setWindowIcon(Application->Icon());
@@ -59,6 +61,111 @@ void TForm::StartMove() {
   // A press whose button is up again by now (a handler that ran late) starts nothing.
   if (!QGuiApplication::mouseButtons().testFlag(button)) return;
   TWindowMover::Start(Widget(), button, TControlWidget::LastPressGlobal());
+}
+
+std::vector<TControl*> TForm::ReadingOrder() const {
+  if (!readingOrder_.empty()) return readingOrder_;
+  std::vector<TControl*> all;
+  std::vector<const TWinControl*> windows{this};
+  while (!windows.empty()) {
+    const TWinControl* w = windows.back();
+    windows.pop_back();
+    for (TControl* c : w->Controls()) {
+      all.push_back(c);
+      if (c->IsWindowed()) windows.push_back(static_cast<TWinControl*>(c));
+    }
+  }
+  return all;
+}
+
+void TForm::SetTabOrder(std::vector<TControl*> order) {
+  tabOrder_ = std::move(order);
+  if (focused_ == nullptr && !tabOrder_.empty()) focused_ = tabOrder_.front();
+}
+
+void TForm::SetFocusedControl(TControl* control) {
+  if (control == focused_) return;
+  CancelKeyPress();
+  if (focused_ != nullptr && showsFocus_) focused_->Invalidate();
+  focused_ = control;
+  if (focused_ != nullptr && showsFocus_) focused_->Invalidate();
+  if (focused_ != nullptr) TAccessible::Changed(focused_, TAccessible::Change::Focus);
+}
+
+void TForm::SetShowsFocus(bool on) {
+  if (on == showsFocus_) return;
+  showsFocus_ = on;
+  if (focused_ != nullptr) focused_->Invalidate();
+}
+
+bool TForm::MoveFocus(bool forward) {
+  const auto n = static_cast<int>(tabOrder_.size());
+  if (n == 0) return false;
+  int at = -1;
+  for (int i = 0; i < n; ++i) {
+    if (tabOrder_[static_cast<std::size_t>(i)] == focused_) at = i;
+  }
+  // From the control that has the focus, even one that cannot take it any more, to the
+  // next one that can, all the way round.
+  for (int step = 1; step <= n; ++step) {
+    const int i =
+        at < 0 ? (forward ? step - 1 : n - step) : ((at + (forward ? step : -step)) % n + n) % n;
+    TControl* c = tabOrder_[static_cast<std::size_t>(i)];
+    if (c->CanFocus()) {
+      SetFocusedControl(c);
+      SetShowsFocus(true);
+      return true;
+    }
+  }
+  SetShowsFocus(true);
+  return false;
+}
+
+void TForm::CancelKeyPress() {
+  if (keyPressed_ == nullptr) return;
+  TControl* c = keyPressed_;
+  keyPressed_ = nullptr;
+  pressKey_ = 0;
+  c->KeyRelease(false);
+}
+
+namespace {
+
+bool IsPressKey(int key) {
+  return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+}  // namespace
+
+bool TForm::KeyDown(int key, TShiftState shift, bool autoRepeat) {
+  // Modifier keys alone do not count as using the keyboard: Alt+Tab to another window
+  // must not leave the mark behind.
+  if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt && key != Qt::Key_Meta) {
+    SetShowsFocus(true);
+  }
+  if (IsPressKey(key) && !shift.ctrl && !shift.alt) {
+    if (autoRepeat || keyPressed_ != nullptr) return true;
+    if (focused_ == nullptr || !focused_->CanFocus()) return true;
+    keyPressed_ = focused_;
+    pressKey_ = key;
+    focused_->KeyPress();
+    return true;
+  }
+  return OnKeyDown && OnKeyDown(key, shift);
+}
+
+bool TForm::KeyUp(int key, bool autoRepeat) {
+  if (autoRepeat || keyPressed_ == nullptr || key != pressKey_) return false;
+  TControl* c = keyPressed_;
+  keyPressed_ = nullptr;
+  pressKey_ = 0;
+  // A control that went away under the held key (hidden, disabled) does not click.
+  c->KeyRelease(c->CanFocus());
+  return true;
+}
+
+void TForm::MouseUsed() {
+  SetShowsFocus(false);
 }
 
 void TForm::VisibleChanged() {

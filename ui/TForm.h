@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <string>
 
 #include "TWinControl.h"
@@ -34,6 +36,35 @@ class TForm : public TWinControl {
   static int ScreenPixelsPerInch();
   static void SetScreenPixelsPerInch(int pixelsPerInch);
 
+  // The keyboard. Tab and Shift+Tab move the focus through the controls of the tab order
+  // that can take it; Space and Return press the focused one. The focus mark shows once the
+  // keyboard has been used in the window, and hides again at a mouse press, so a mouse
+  // user sees the window exactly as designed.
+  void SetTabOrder(std::vector<TControl*> order);
+  const std::vector<TControl*>& TabOrder() const { return tabOrder_; }
+  // The control the keyboard acts on: null, or one of the tab order (which may not be able
+  // to take the focus at the moment: hidden or disabled since).
+  TControl* FocusedControl() const { return focused_; }
+  void SetFocusedControl(TControl* control);
+  bool ShowsFocus() const { return showsFocus_; }
+  // Moves the focus to the next (or previous) control that can take it; false when none can.
+  bool MoveFocus(bool forward);
+  // A key from the window (Qt's key code); true when it was used. Keys the form does not
+  // use go to OnKeyDown.
+  bool KeyDown(int key, TShiftState shift, bool autoRepeat);
+  bool KeyUp(int key, bool autoRepeat);
+  // A mouse press anywhere in the window.
+  void MouseUsed();
+  // Calls off a keyboard press still down: its control shows up again and does not click.
+  void CancelKeyPress();
+  // Keys the form itself does not use (shortcuts); returns whether it used the key.
+  std::function<bool(int key, TShiftState shift)> OnKeyDown;
+
+  // The order in which a screen reader finds the controls; all of them, depth first, when
+  // none is set.
+  void SetReadingOrder(std::vector<TControl*> order) { readingOrder_ = std::move(order); }
+  std::vector<TControl*> ReadingOrder() const;
+
   // The handlers a window description may name; empty when there is none of that name.
   virtual TNotifyEvent FindNotifyHandler(const std::string& name);
   virtual TMouseEvent FindMouseHandler(const std::string& name);
@@ -44,6 +75,14 @@ class TForm : public TWinControl {
 
  private:
   int MeasuredTextHeight(int pixelsPerInch) const;
+  void SetShowsFocus(bool on);
+
+  std::vector<TControl*> tabOrder_;
+  std::vector<TControl*> readingOrder_;
+  TControl* focused_ = nullptr;
+  bool showsFocus_ = false;
+  TControl* keyPressed_ = nullptr;  // the control the keyboard's press went down on
+  int pressKey_ = 0;
 
   int designPixelsPerInch_ = 0;
   int designTextHeight_ = 0;

@@ -4,13 +4,19 @@
 
 class TForm;
 
-// The top-level window of a TForm: the window manager's close request closes the form.
+// The top-level window of a TForm: the window manager's close request closes the form, and
+// the keyboard goes to the form.
 class TFormWidget : public TControlWidget {
  public:
   explicit TFormWidget(TForm* form);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  // Tab and Shift+Tab: the form's own controls are not widgets, so the form moves the focus.
+  bool focusNextPrevChild(bool next) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   TForm* form_;

@@ -10,7 +10,9 @@
 
 #include "TProperty.h"
 
-TProgressBar::TProgressBar(TComponent* owner) : TWinControl(owner) {}
+TProgressBar::TProgressBar(TComponent* owner) : TWinControl(owner) {
+  SetAccessibleRole(Role::ProgressBar);
+}
 
 void TProgressBar::SetMin(std::int32_t value) {
   min_ = value;

@@ -18,10 +18,12 @@ TSpeedButton::Layout LayoutValue(const std::string& v) {
 
 TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner) {
   SetTransparent(true);
+  SetAccessibleRole(Role::Button);
 }
 
 TSpeedButton::State TSpeedButton::DrawState() const {
   if (!Enabled()) return State::Disabled;
+  if (keyHeld_) return State::Pressed;
   // Held, the button keeps the mouse: off it, it shows unpressed with its raised edge, as
   // under a hovering pointer, so the user sees that a release there clicks nothing.
   if (held_) return over_ ? State::Pressed : State::Hover;
@@ -61,6 +63,7 @@ bool TSpeedButton::SetProperty(const std::string& name, const TPropValue& value)
 
 void TSpeedButton::EnabledChanged() {
   held_ = false;
+  keyHeld_ = false;
   if (!Enabled()) hovering_ = false;
 }
 
@@ -101,6 +104,22 @@ void TSpeedButton::MouseLeave() {
   over_ = false;
   hovering_ = false;
   Invalidate();
+}
+
+void TSpeedButton::KeyPress() {
+  keyHeld_ = true;
+  Invalidate();
+}
+
+void TSpeedButton::KeyRelease(bool click) {
+  keyHeld_ = false;
+  Invalidate();
+  TGraphicControl::KeyRelease(click);
+}
+
+QRect TSpeedButton::FocusRect() const {
+  // Inside the edge, clear of it whether the button shows raised or pressed.
+  return QRect(0, 0, Width(), Height()).adjusted(2, 2, -2, -2);
 }
 
 void TSpeedButton::Paint(QPainter& painter) {

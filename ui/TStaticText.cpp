@@ -7,7 +7,9 @@
 #include "TProperty.h"
 #include "TStyle.h"
 
-TStaticText::TStaticText(TComponent* owner) : TWinControl(owner) {}
+TStaticText::TStaticText(TComponent* owner) : TWinControl(owner) {
+  SetAccessibleRole(Role::Text);
+}
 
 void TStaticText::SetShowAccelChar(bool on) {
   showAccelChar_ = on;

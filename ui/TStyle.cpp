@@ -17,6 +17,27 @@ void TStyle::DrawEdge(QPainter& painter, const QRect& r, Edge edge) {
   painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), bottomRight);
 }
 
+void TStyle::DrawFocusRect(QPainter& painter, const QRect& r) {
+  if (r.width() <= 0 || r.height() <= 0) return;
+  painter.save();
+  painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  painter.setPen(Qt::NoPen);
+  // Dots at every other pixel of the outline, counted around it so that the corners stay
+  // in step.
+  auto dot = [&](int x, int y) {
+    if (((x - r.left()) + (y - r.top())) % 2 == 0) painter.fillRect(QRect(x, y, 1, 1), Qt::white);
+  };
+  for (int x = r.left(); x <= r.right(); ++x) {
+    dot(x, r.top());
+    if (r.bottom() != r.top()) dot(x, r.bottom());
+  }
+  for (int y = r.top() + 1; y < r.bottom(); ++y) {
+    dot(r.left(), y);
+    if (r.right() != r.left()) dot(r.right(), y);
+  }
+  painter.restore();
+}
+
 QRect TStyle::DrawBevel(QPainter& painter, const QRect& rect, Edge edge, int width) {
   QRect r = rect;
   for (int i = 0; i < width; ++i) {

@@ -32,4 +32,7 @@ class TStyle {
   // the shadow colour in place.
   static void DrawEngravedText(QPainter& painter, const QPoint& origin, const QFont& font,
                                const QString& text);
+  // The keyboard focus mark: a one-pixel dotted line just inside rect, every other pixel
+  // inverted, so that it shows on any colour and any picture beneath.
+  static void DrawFocusRect(QPainter& painter, const QRect& rect);
 };

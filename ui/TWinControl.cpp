@@ -3,7 +3,9 @@
 #include <QPainter>
 
 #include "TControlWidget.h"
+#include "TForm.h"
 #include "TGraphicControl.h"
+#include "TStyle.h"
 
 TWinControl::TWinControl(TComponent* owner) : TWinControl(owner, new TControlWidget(this)) {}
 
@@ -95,6 +97,9 @@ void TWinControl::PaintWindow(QPainter& painter, const QRect& clip) {
   painter.save();
   PaintBackground(painter);
   painter.restore();
+  const TForm* form = ParentForm();
+  const TControl* focused =
+      form != nullptr && form->ShowsFocus() ? form->FocusedControl() : nullptr;
   for (TControl* c : controls_) {
     // Only graphic controls paint; a plain control is an invisible mouse target.
     auto* graphic = dynamic_cast<TGraphicControl*>(c);
@@ -105,6 +110,7 @@ void TWinControl::PaintWindow(QPainter& painter, const QRect& clip) {
     painter.setClipRect(r);
     painter.translate(r.topLeft());
     graphic->Paint(painter);
+    if (c == focused && c->CanFocus()) TStyle::DrawFocusRect(painter, c->FocusRect());
     painter.restore();
   }
 }
@@ -118,6 +124,8 @@ int HeldButtons(const TShiftState& shift) {
 }  // namespace
 
 void TWinControl::WidgetMousePress(TMouseButton button, TShiftState shift, int x, int y) {
+  // The mouse is in use again: the keyboard's focus mark goes until the next key.
+  if (TForm* form = ParentForm()) form->MouseUsed();
   if (!Enabled()) return;
   if (HeldButtons(shift) <= 1) {
     // The first button down starts a new capture. A capture still set lost its release to
