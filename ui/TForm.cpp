@@ -79,8 +79,8 @@ std::vector<TControl*> TForm::ReadingOrder() const {
 }
 
 void TForm::SetTabOrder(std::vector<TControl*> order) {
+  // Nothing has the focus until the first Tab, which then lands on the first control.
   tabOrder_ = std::move(order);
-  if (focused_ == nullptr && !tabOrder_.empty()) focused_ = tabOrder_.front();
 }
 
 void TForm::SetFocusedControl(TControl* control) {

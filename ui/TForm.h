@@ -42,8 +42,8 @@ class TForm : public TWinControl {
   // user sees the window exactly as designed.
   void SetTabOrder(std::vector<TControl*> order);
   const std::vector<TControl*>& TabOrder() const { return tabOrder_; }
-  // The control the keyboard acts on: null, or one of the tab order (which may not be able
-  // to take the focus at the moment: hidden or disabled since).
+  // The control the keyboard acts on: null until the first Tab, then one of the tab order
+  // (which may not be able to take the focus at the moment: hidden or disabled since).
   TControl* FocusedControl() const { return focused_; }
   void SetFocusedControl(TControl* control);
   bool ShowsFocus() const { return showsFocus_; }
