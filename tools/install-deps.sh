@@ -14,6 +14,7 @@ packages=(
   xvfb openbox xdotool x11-utils imagemagick ffmpeg
   dpkg-dev file desktop-file-utils appstream
   pipewire pipewire-pulse wireplumber pulseaudio-utils dbus
+  at-spi2-core python3-pyatspi
 )
 # bench/window_bench's probes read X11 directly.
 if [ "${1:-}" = "--bench" ]; then

@@ -33,6 +33,48 @@ wait_for() {
 
 . "$(dirname "${BASH_SOURCE[0]}")/../../tools/sound-server.sh"
 
+# start_accessibility: a desktop's accessibility bus, private to the test, switched on, so
+# that an application started afterwards (not before) shows its tree to atspi.py. It joins
+# the session bus of start_sound_server (call it after that) or, with none of the test's
+# own, starts one. Needs start_display first: the launcher names the bus on the root window.
+start_accessibility() {
+  local dir="$WORK/a11y"
+  [ -n "${DISPLAY:-}" ] || fail "start_accessibility needs the display"
+  mkdir -p "$dir"
+  case "${DBUS_SESSION_BUS_ADDRESS:-}" in
+    "unix:path=$WORK/"*) ;;
+    *)
+      dbus-daemon --session --nofork --address="unix:path=$dir/bus" >/dev/null 2>&1 &
+      PIDS+=($!)
+      export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/bus"
+      wait_for 10 test -S "$dir/bus" || fail "the session bus did not start"
+      ;;
+  esac
+  # The launcher reads and writes the switch in GSettings too: in memory, the machine's own
+  # settings neither switch it on nor keep what the test sets. Its bus lives under
+  # XDG_RUNTIME_DIR, which is the test's; it ends that bus when it ends.
+  GSETTINGS_BACKEND=memory /usr/libexec/at-spi-bus-launcher --launch-immediately \
+    >"$dir/launcher.log" 2>&1 &
+  PIDS+=($!)
+  wait_for 10 a11y_status IsEnabled || fail "the accessibility bus did not start"
+  # The switch a screen reader throws: org.a11y.Status.IsEnabled on the session bus. Qt 6
+  # reads it once, as the application starts, and shows nothing without it, though the bus
+  # is named on the root window. QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 in the player's
+  # environment would do without the switch; a desktop has only the switch, so the test too.
+  dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
+    org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled \
+    variant:boolean:true >/dev/null || fail "accessibility could not be switched on"
+  [ "$(a11y_status IsEnabled)" = true ] || fail "accessibility stays off"
+}
+# Prints the accessibility switch $1 (IsEnabled, ScreenReaderEnabled) as true or false.
+a11y_status() {
+  dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
+    org.freedesktop.DBus.Properties.Get string:org.a11y.Status "string:$1" | awk '{print $NF}'
+}
+# atspi.py with its arguments. Debian's python3-pyatspi is for the system's Python, which
+# another python3 earlier on the PATH would not see.
+atspi() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/atspi.py" "$@"; }
+
 # Records what the private sound server's sink plays into $WORK/heard.raw (44.1 kHz stereo).
 record_start() {
   parecord --device=brookwave.monitor --latency-msec=20 --raw --format=s16le --rate=44100 \
