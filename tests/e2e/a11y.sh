@@ -25,24 +25,37 @@ echo "--- the player's accessible tree"
 atspi tree "$app" || fail "the tree could not be read"
 echo "---"
 
-# Next, once the player's controls are on the bus:
-#
-# Play through the bus alone, no pointer: press the "Play" push button (Qt's bridge calls
-# QAccessibleActionInterface::pressAction() "Press") and hear the file's own samples.
-#   song="$WORK/tune.wav"
-#   "$E2E_TOOL" wav "$song" 4000
-#   open_file "$song"
-#   record_start
-#   atspi do "$app" "push button" Play Press || fail "Play could not be pressed"
-#   heard_the_end() { [ "$("$E2E_TOOL" find "$WORK/heard.raw" "$song" 3950 50)" -ge 1 ]; }
-#   wait_for 60 heard_the_end || fail "pressing Play through the bus played nothing"
-#   sleep 0.3
-#   record_stop
-#   [ "$("$E2E_TOOL" whole "$WORK/heard.raw" "$song")" = whole ] || fail "not the whole file"
-#
-# Read the position as text, and see it move while the file plays:
-#   atspi text "$app" label Position
-#
-# (Qt 6.4's own labels carry their text in the name and have no text interface; a painted
-# static text needs its own QAccessibleTextInterface for `atspi text` to read it.)
+# Everything through the bus alone, no pointer: "Open" pressed shows the open dialog (its
+# own keyboard takes the path), then "Play" pressed plays the file's own samples, whole.
+song="$WORK/tune.wav"
+"$E2E_TOOL" wav "$song" 4000
+atspi do "$app" "push button" Open Press || fail "Open could not be pressed"
+wait_for 10 other_window || fail "pressing Open through the bus showed no dialog"
+sleep 0.5
+xdotool type --delay 10 "$song"
+xdotool key Return
+wait_for 10 no_other_window || fail "the open dialog did not close"
+length_read() { [ "$(atspi text "$app" text Length)" = "4 seconds" ]; }
+wait_for 5 length_read || fail "the length reads '$(atspi text "$app" text Length)', not '4 seconds'"
+[ "$(atspi text "$app" text File)" = "$song" ] || fail "the path box reads '$(atspi text "$app" text File)'"
+playable() {
+  local tree
+  tree=$(atspi tree "$app") && grep -qE '^    push button "Play" \[[^]]*\benabled\b' <<<"$tree"
+}
+wait_for 5 playable || fail "Play is not enabled once the file is open:
+$(atspi tree "$app")"
+
+record_start
+atspi do "$app" "push button" Play Press || fail "Play could not be pressed"
+heard_the_end() { [ "$("$E2E_TOOL" find "$WORK/heard.raw" "$song" 3950 50)" -ge 1 ]; }
+wait_for 60 heard_the_end || fail "pressing Play through the bus played nothing"
+sleep 0.3
+record_stop
+[ "$("$E2E_TOOL" whole "$WORK/heard.raw" "$song")" = whole ] || fail "not the whole file was heard"
+# The position, read when asked, with its unit, after the once-a-second tick.
+position_read() { [ "$(atspi text "$app" text Position)" = "4 seconds" ]; }
+wait_for 5 position_read || fail "the position reads '$(atspi text "$app" text Position)'"
+echo "--- the tree with the file open and played"
+atspi tree "$app"
+echo "---"
 echo "a11y: ok"
