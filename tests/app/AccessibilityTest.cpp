@@ -1,0 +1,133 @@
+// The window as a screen reader reads it, through Qt's accessibility interfaces: every
+// control a user can see with its role, name, state, text and action, and nothing else
+// (no pictures), before and after a file opens, with the menu shown and hidden.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QTest>
+
+#include "AppFixture.h"
+
+namespace {
+
+QAccessibleInterface* Root() {
+  return QAccessible::queryAccessibleInterface(Form1->Widget());
+}
+
+struct Item {
+  QAccessible::Role role;
+  std::string name;
+  bool enabled;
+  std::string text;  // text boxes: their text
+  bool operator==(const Item& o) const {
+    return role == o.role && name == o.name && enabled == o.enabled && text == o.text;
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const Item& i) {
+  return out << "{role " << i.role << ", \"" << i.name << "\", " << (i.enabled ? "on" : "off")
+             << ", \"" << i.text << "\"}";
+}
+
+std::vector<Item> Tree() {
+  std::vector<Item> items;
+  QAccessibleInterface* root = Root();
+  for (int i = 0; i < root->childCount(); ++i) {
+    QAccessibleInterface* c = root->child(i);
+    EXPECT_EQ(c->parent(), root);
+    EXPECT_EQ(root->indexOfChild(c), i);
+    QAccessibleTextInterface* text = c->textInterface();
+    items.push_back({c->role(), c->text(QAccessible::Name).toStdString(), !c->state().disabled,
+                     text != nullptr ? text->text(0, text->characterCount()).toStdString() : ""});
+  }
+  return items;
+}
+
+QAccessibleInterface* Named(const std::string& name) {
+  QAccessibleInterface* root = Root();
+  for (int i = 0; i < root->childCount(); ++i) {
+    if (root->child(i)->text(QAccessible::Name).toStdString() == name) return root->child(i);
+  }
+  return nullptr;
+}
+
+void Press(const std::string& name) {
+  QAccessibleInterface* c = Named(name);
+  ASSERT_NE(c, nullptr) << name;
+  ASSERT_NE(c->actionInterface(), nullptr) << name;
+  c->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  // The click runs once the reader's call has returned.
+  QCoreApplication::processEvents();
+}
+
+constexpr auto B = QAccessible::Button;
+constexpr auto T = QAccessible::EditableText;
+
+std::vector<Item> Expected(bool open, const std::string& path = "", const std::string& length = "",
+                           const std::string& position = "", bool menu = false) {
+  std::vector<Item> items = {{QAccessible::ButtonMenu, "Options", true, ""}};
+  if (menu) {
+    for (const char* entry : {"Change Skins", "About", "Help"})
+      items.push_back({QAccessible::MenuItem, entry, true, ""});
+  }
+  const std::vector<Item> rest = {
+      {B, "Minimize", true, ""},     {B, "Close", true, ""},
+      {B, "Open", true, ""},         {T, "File", true, path},
+      {B, "Rewind", open, ""},       {B, "Play", open, ""},
+      {B, "Fast forward", open, ""}, {B, "Pause", open, ""},
+      {B, "Stop", open, ""},         {T, "Position", true, position},
+      {T, "Length", true, length},   {QAccessible::ProgressBar, "Progress", true, ""},
+  };
+  items.insert(items.end(), rest.begin(), rest.end());
+  return items;
+}
+
+}  // namespace
+
+TEST_F(MainWindow, AReaderFindsEveryControlAndNoPicture) {
+  QAccessibleInterface* root = Root();
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->role(), QAccessible::Window);
+  EXPECT_EQ(root->text(QAccessible::Name).toStdString(), "Brookwave");
+  EXPECT_EQ(Tree(), Expected(false));
+
+  const std::string path = Wav("tune.wav", 3000);
+  OpenThroughButton(path);
+  Form1->Timer1Timer(Form1->Timer1);
+  EXPECT_EQ(Tree(), Expected(true, path, "3 seconds", "0 seconds"));
+  QAccessibleValueInterface* bar = Named("Progress")->valueInterface();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->minimumValue().toInt(), 0);
+  EXPECT_EQ(bar->maximumValue().toInt(), 3000);
+  EXPECT_EQ(bar->currentValue().toInt(), 0);
+
+  // The menu's entries are there while they show.
+  Press("Options");
+  EXPECT_EQ(Tree(), Expected(true, path, "3 seconds", "0 seconds", true));
+  EXPECT_TRUE(Named("Options")->state().hasPopup);
+  Press("Options");
+  EXPECT_EQ(Tree(), Expected(true, path, "3 seconds", "0 seconds"));
+}
+
+TEST_F(MainWindow, AReaderPressesWhatAClickWouldAndReadsWhereItIs) {
+  Press("Play");
+  EXPECT_TRUE(boxes.empty()) << "a disabled button does nothing";
+  OpenThroughButton(Wav("tune.wav", 3000));
+  Press("Play");
+  EXPECT_EQ(Form1->MediaPlayer1->Mode(), TMPModes::mpPlaying);
+  Ms(1200);
+  Form1->Timer1Timer(Form1->Timer1);
+  QAccessibleTextInterface* position = Named("Position")->textInterface();
+  EXPECT_EQ(position->text(0, position->characterCount()).toStdString(), "1 second");
+  EXPECT_EQ(Named("Progress")->valueInterface()->currentValue().toInt(), 1200);
+  Press("Pause");
+  EXPECT_EQ(Form1->MediaPlayer1->Mode(), TMPModes::mpPaused);
+  Press("Stop");
+  EXPECT_EQ(Form1->MediaPlayer1->Mode(), TMPModes::mpStopped);
+
+  // The keyboard's focus is the reader's too.
+  EXPECT_EQ(Root()->focusChild(), nullptr);
+  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+  QCoreApplication::sendEvent(Form1->Widget(), &tab);
+  EXPECT_EQ(Root()->focusChild(), Named("Open"));
+}
