@@ -29,6 +29,16 @@ echo "---"
 # own keyboard takes the path), then "Play" pressed plays the file's own samples, whole.
 song="$WORK/tune.wav"
 "$E2E_TOOL" wav "$song" 4000
+# What a reader hears of meanwhile, kept for the checks at the end.
+atspi events "$app" 14 >"$WORK/events.txt" &
+EVENTS=$!
+PIDS+=($EVENTS)
+wait_for 5 grep -q listening "$WORK/events.txt" || fail "the event listener did not start"
+# The keyboard's focus is followed too: the first Tab lands on Open.
+xdotool windowactivate --sync "$MAIN" 2>/dev/null || true
+sleep 0.3
+xdotool key Tab
+sleep 0.3
 atspi do "$app" "push button" Open Press || fail "Open could not be pressed"
 wait_for 10 other_window || fail "pressing Open through the bus showed no dialog"
 sleep 0.5
@@ -55,6 +65,18 @@ record_stop
 # The position, read when asked, with its unit, after the once-a-second tick.
 position_read() { [ "$(atspi text "$app" text Position)" = "4 seconds" ]; }
 wait_for 5 position_read || fail "the position reads '$(atspi text "$app" text Position)'"
+# The buttons' change to enabled is announced when the file opens, as is the new length;
+# the position, changing every second on its own, is not.
+wait "$EVENTS" || fail "the event listener failed"
+echo "--- events"
+cat "$WORK/events.txt"
+grep -qE '^object:state-changed:(enabled|sensitive) push button "Play" 1' "$WORK/events.txt" ||
+  fail "Play becoming enabled was not announced"
+grep -qE '^object:text-changed:insert text "Length"' "$WORK/events.txt" ||
+  fail "the new length was not announced"
+! grep -q '"Position"' "$WORK/events.txt" || fail "the position's tick was announced"
+grep -qE '^(focus:|object:state-changed:focused) push button "Open"' "$WORK/events.txt" ||
+  fail "the focus on Open was not announced"
 echo "--- the tree with the file open and played"
 atspi tree "$app"
 echo "---"

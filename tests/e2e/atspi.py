@@ -6,6 +6,8 @@
                                             and name
   atspi.py text APP ROLE NAME               prints that object's text
   atspi.py wait APP ROLE NAME [SECONDS]     waits (10 s unless given) until it exists
+  atspi.py events APP SECONDS               prints the events the application sends for
+                                            SECONDS, one a line: type, role, name, detail
 
 APP is the application's name on the bus; ROLE is the bus's role name ("push button",
 "label", "frame") and NAME the object's name, both matched whole, "*" matching any. Exit
@@ -168,6 +170,30 @@ def wait(app_name, role, name, seconds):
         time.sleep(0.2)
 
 
+def events(app_name, seconds):
+    # What a screen reader hears of: changes of text, state and properties, and focus.
+    lines = []
+
+    def on(event):
+        try:
+            source = event.source
+            if source is None or source.getApplication().name != app_name:
+                return
+            lines.append(f'{event.type} {source.getRoleName()} "{source.name}" {event.detail1}')
+        except (GLib.GError, RuntimeError, AttributeError):
+            pass
+
+    kinds = ["object:text-changed", "object:state-changed", "object:property-change",
+             "object:children-changed", "focus:"]
+    pyatspi.Registry.registerEventListener(on, *kinds)
+    print("listening", flush=True)
+    GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop() or False)
+    pyatspi.Registry.start()
+    for line in lines:
+        print(line)
+    return 0
+
+
 def main(argv):
     usage = __doc__.split("\n\n")[1]
     if len(argv) < 3:
@@ -181,6 +207,8 @@ def main(argv):
             return do(find_app(app_name), *rest)
         if command == "text" and len(rest) == 2:
             return text(find_app(app_name), *rest)
+        if command == "events" and len(rest) == 1:
+            return events(app_name, float(rest[0]))
         if command == "wait" and len(rest) in (2, 3):
             return wait(app_name, rest[0], rest[1], float(rest[2]) if len(rest) == 3 else 10)
     except NotFound as e:
