@@ -15,8 +15,11 @@
 class TAudioOutput {
  public:
   // Fills `dst` with up to `frames` frames and returns how many it wrote. Returning 0 means
-  // nothing is left: the output stops calling until SetRunning(true) again.
+  // nothing is left: the output stops calling until SetRunning(true) again. Returning
+  // kWaiting means nothing is there yet (the file is slow to read): the output plays
+  // silence for the period, which counts as nothing handed over, and asks again.
   using Pull = std::function<std::size_t(std::int16_t* dst, std::size_t frames)>;
+  static constexpr std::size_t kWaiting = static_cast<std::size_t>(-1);
 
   virtual ~TAudioOutput() = default;
 
@@ -36,6 +39,9 @@ class TAudioOutput {
   virtual void Drop() = 0;
   // Frames handed over by `pull` that have not been heard yet. Call with the lock held.
   virtual std::size_t Buffered() { return 0; }
+  // Whether the output's clock is the real one. A test's output, whose clock the test
+  // drives, is not: the device may then wait for the file rather than play silence.
+  virtual bool RealTime() const { return true; }
   virtual void Lock() = 0;
   virtual void Unlock() = 0;
 };

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "TAudioDecoder.h"
+#include "TReadAhead.h"
 #include "TSdlAudioOutput.h"
 
 namespace {
@@ -138,17 +139,20 @@ int TMediaDevice::Open(const std::string& path) {
                    [this](std::int16_t* dst, std::size_t n) { return Pull(dst, n); });
   if (!reason.empty()) return Fail(kNoOutput, reason);
 
+  const bool otherRate = decoder->OtherRateFrames() > 0;
+  auto reader = std::make_unique<TReadAhead>(std::move(decoder));
   Guard guard(output.get());
-  decoder_ = std::move(decoder);
+  reader_ = std::move(reader);
   output_ = std::move(output);
-  frames_ = decoder_->FrameCount();
-  rate_ = decoder_->Rate();
+  realTime_ = output_->RealTime();
+  frames_ = reader_->FrameCount();
+  rate_ = reader_->Rate();
   next_ = 0;
   mode_ = Mode::Stopped;
   open_ = true;
   lastError_ = kOk;
   errorText_.clear();
-  if (decoder_->OtherRateFrames() > 0) notice_ = Text(kOtherRate);
+  if (otherRate) notice_ = Text(kOtherRate);
   return kOk;
 }
 
@@ -157,7 +161,7 @@ int TMediaDevice::Close() {
   notice_.clear();
   output_->Close();  // after this no pull runs any more
   output_.reset();
-  decoder_.reset();
+  reader_.reset();
   open_ = false;
   mode_ = Mode::NotReady;
   next_ = frames_ = 0;
@@ -237,7 +241,7 @@ int TMediaDevice::Seek(std::int32_t ms) {
   // The first frame at or after ms, so that the position reads back as ms exactly.
   const std::int64_t target =
       std::min<std::int64_t>((std::int64_t{ms} * rate_ + 999) / 1000, frames_);
-  decoder_->Seek(target);  // a file that cannot be positioned just ends at the next play
+  reader_->Seek(target);  // a file that cannot be positioned just ends at the next play
   next_ = target;
   return kOk;
 }
@@ -270,25 +274,24 @@ TMediaDevice::Mode TMediaDevice::CurrentMode() {
 }
 
 // Runs on the output's thread with the output's lock held; never throws (the caller is a C
-// callback). A decoder that fails, out of memory say, stops the sound where it is.
+// callback). It only copies what the reading thread has decoded: nothing here waits on the
+// file, except for a test's output, whose clock waits for it.
 std::size_t TMediaDevice::Pull(std::int16_t* dst, std::size_t frames) noexcept {
   if (mode_ != Mode::Playing) return 0;
   const auto left = static_cast<std::size_t>(std::max<std::int64_t>(frames_ - next_, 0));
-  std::size_t got = 0;
-  try {
-    got = left == 0 ? 0 : decoder_->Read(dst, std::min(frames, left));
-  } catch (...) {
-    mode_ = Mode::Stopped;
-    return 0;
-  }
+  const std::size_t got = left == 0 ? 0 : reader_->Take(dst, std::min(frames, left), !realTime_);
   next_ += static_cast<std::int64_t>(got);
-  if (got == 0) {
-    // The end: the decoder gives every frame up to the length (silence where the file is
-    // damaged), so the position already reads as the length. A file cut short while it
-    // plays ends where its sound now ends, as at its end. The mode turns to stopped once
-    // the output has played what it still holds (Settle).
-    frames_ = std::max(next_, std::min(frames_, decoder_->FrameCount()));
-    next_ = frames_;
+  if (got > 0) return got;
+  if (left > 0 && !reader_->Ended()) {
+    // The file is slow to give its sound (a sleeping disk, a share): the sound and the
+    // position stop here, and go on from this very frame when the reads come back.
+    return TAudioOutput::kWaiting;
   }
-  return got;
+  // The end: the decoder gives every frame up to the length (silence where the file is
+  // damaged), so the position already reads as the length. A file cut short while it plays
+  // ends where its sound now ends, as at its end. The mode turns to stopped once the output
+  // has played what it still holds (Settle).
+  frames_ = std::max(next_, std::min(frames_, reader_->EndFrame()));
+  next_ = frames_;
+  return 0;
 }

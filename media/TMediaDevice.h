@@ -6,15 +6,16 @@
 
 #include "TAudioOutput.h"
 
-class TAudioDecoder;
+class TReadAhead;
 
 // The device layer: one sound file open at a time, driven by a small command set. Every
 // command returns 0 or one of the error codes below; ErrorText() words the last failure,
 // each code with its own text (Text).
 //
-// Threading: commands run on the caller's thread and return promptly. Sound is decoded in
-// the output's pull, on the output's thread; the two meet only under the output's lock,
-// which every command holds while it touches the state below.
+// Threading: commands run on the caller's thread and return promptly. Sound is read and
+// decoded ahead on a thread of its own (TReadAhead); the output's pull, on the output's
+// thread, copies from there. The caller and the pull meet only under the output's lock,
+// which every command holds while it touches the state below, and never for long.
 class TMediaDevice {
  public:
   enum class Mode { NotReady, Stopped, Playing, Paused };
@@ -86,7 +87,8 @@ class TMediaDevice {
 
   TAudioOutputFactory outputFactory_;
   std::unique_ptr<TAudioOutput> output_;
-  std::unique_ptr<TAudioDecoder> decoder_;
+  std::unique_ptr<TReadAhead> reader_;
+  bool realTime_ = true;
   bool open_ = false;
 
   // Shared with the output's thread; only touched under the output's lock.

@@ -278,12 +278,17 @@ void TSdlAudioOutput::Callback(void* linkData, Uint8* stream, int len) noexcept 
   std::size_t got = 0;
   if (out->running_) {
     try {
-      got = std::min(out->pull_(reinterpret_cast<std::int16_t*>(stream), frames), frames);
+      got = out->pull_(reinterpret_cast<std::int16_t*>(stream), frames);
     } catch (...) {
       got = 0;
     }
-    // Nothing left: stop asking. The device closes once what it holds has been heard.
-    if (got == 0) out->running_ = false;
+    if (got == kWaiting) {
+      got = 0;  // nothing yet: a period of silence, and the next call asks again
+    } else {
+      got = std::min(got, frames);
+      // Nothing left: stop asking. The device closes once what it holds has been heard.
+      if (got == 0) out->running_ = false;
+    }
   }
   if (got < frames) {
     std::memset(stream + got * frameBytes, 0, static_cast<std::size_t>(len) - got * frameBytes);

@@ -42,6 +42,7 @@ class TManualAudioOutputProxy : public TAudioOutput {
     clock_.running_ = false;
   }
   std::size_t Buffered() override { return clock_.queued_; }
+  bool RealTime() const override { return false; }
   void Lock() override { clock_.lock_.lock(); }
   void Unlock() override { clock_.lock_.unlock(); }
 
@@ -64,6 +65,13 @@ std::size_t TManualAudioOutput::Advance(std::size_t frames) {
     if (running_) {
       period.assign(n * static_cast<std::size_t>(channels_), 0);
       got = pull_(period.data(), n);
+      if (got == TAudioOutput::kWaiting) {
+        // Nothing yet: the period passes in silence, and the next one asks again.
+        heard_.insert(heard_.end(), period.size(), 0);
+        done += n;
+        queued_ = queued_ > n ? queued_ - n : 0;
+        continue;
+      }
       heard_.insert(
           heard_.end(), period.begin(),
           period.begin() + static_cast<std::ptrdiff_t>(got * static_cast<std::size_t>(channels_)));

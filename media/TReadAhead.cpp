@@ -1,0 +1,168 @@
+#include "TReadAhead.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "TAudioDecoder.h"
+
+namespace {
+
+// Frames decoded in one step of the thread: small enough that a seek or a stop waits for
+// little, large enough that the lock is taken rarely.
+constexpr std::size_t kStepFrames = 4096;
+// How long a closing player waits for the thread before leaving it to a stuck read.
+constexpr std::chrono::milliseconds kStopWait{300};
+// How long a test's output waits for the thread before it takes what there is.
+constexpr std::chrono::seconds kTestWait{20};
+
+}  // namespace
+
+struct TReadAhead::State {
+  std::mutex lock;
+  std::condition_variable wake;    // to the thread: a seek, room in the buffer, or quit
+  std::condition_variable filled;  // to a waiting Take: frames came, or the end
+  std::condition_variable stopped;
+
+  std::unique_ptr<TAudioDecoder> decoder;  // only the thread touches it once it runs
+  std::size_t channels = 1;
+  std::vector<std::int16_t> ring;  // capacity frames, interleaved
+  std::size_t capacity = 0;        // in frames
+  std::size_t head = 0;            // first buffered frame
+  std::size_t count = 0;           // buffered frames
+  std::int64_t seekTo = -1;        // a seek not yet begun
+  std::uint64_t generation = 0;    // counts seeks: frames decoded before one are stale
+  bool ended = false;              // the decoder has nothing more until a seek
+  std::int64_t endFrame = 0;
+  bool quit = false;
+  bool done = false;
+
+  void Append(const std::int16_t* src, std::size_t frames) {
+    std::size_t tail = (head + count) % capacity;
+    while (frames > 0) {
+      const std::size_t n = std::min(frames, capacity - tail);
+      std::memcpy(ring.data() + tail * channels, src, n * channels * sizeof(std::int16_t));
+      src += n * channels;
+      frames -= n;
+      count += n;
+      tail = (tail + n) % capacity;
+    }
+  }
+};
+
+TReadAhead::TReadAhead(std::unique_ptr<TAudioDecoder> decoder)
+    : state_(std::make_shared<State>()),
+      rate_(decoder->Rate()),
+      channels_(decoder->Channels()),
+      frameCount_(decoder->FrameCount()) {
+  State& s = *state_;
+  s.channels = static_cast<std::size_t>(std::max(channels_, 1));
+  s.capacity = std::max<std::size_t>(static_cast<std::size_t>(rate_), 4 * kStepFrames);
+  s.ring.resize(s.capacity * s.channels);
+  s.endFrame = frameCount_;
+  s.decoder = std::move(decoder);
+  thread_ = std::thread(&TReadAhead::Run, state_);
+}
+
+TReadAhead::~TReadAhead() {
+  std::unique_lock<std::mutex> guard(state_->lock);
+  state_->quit = true;
+  state_->wake.notify_all();
+  // A read that returns ends the thread at once; one stuck in the kernel is not waited for:
+  // the thread keeps the state alive and ends when its read does.
+  const bool done = state_->stopped.wait_for(guard, kStopWait, [this] { return state_->done; });
+  guard.unlock();
+  if (done) {
+    thread_.join();
+  } else {
+    thread_.detach();
+  }
+}
+
+void TReadAhead::Run(std::shared_ptr<State> state) {
+  State& s = *state;
+  std::vector<std::int16_t> step(kStepFrames * s.channels);
+  std::unique_lock<std::mutex> guard(s.lock);
+  while (true) {
+    s.wake.wait(guard,
+                [&] { return s.quit || s.seekTo >= 0 || (!s.ended && s.count < s.capacity); });
+    if (s.quit) break;
+    const std::uint64_t generation = s.generation;
+    const std::int64_t seek = std::exchange(s.seekTo, -1);
+    const std::size_t room = s.capacity - s.count;
+    guard.unlock();
+    std::size_t got = 0;
+    std::size_t asked = 0;
+    bool failed = false;
+    try {
+      if (seek >= 0) {
+        s.decoder->Seek(seek);
+      } else {
+        asked = std::min(room, kStepFrames);
+        got = s.decoder->Read(step.data(), asked);
+      }
+    } catch (...) {
+      failed = true;  // out of memory, say: the sound ends where it is
+    }
+    const std::int64_t end = s.decoder->FrameCount();
+    guard.lock();
+    if (generation != s.generation) continue;  // a seek came meanwhile: this is stale
+    if (failed && seek >= 0) {
+      s.ended = true;
+      s.endFrame = end;
+    }
+    if (seek >= 0) continue;
+    s.Append(step.data(), got);
+    if (got < asked || failed) {
+      s.ended = true;
+      s.endFrame = end;
+    }
+    s.filled.notify_all();
+  }
+  s.done = true;
+  s.stopped.notify_all();
+}
+
+void TReadAhead::Seek(std::int64_t frame) {
+  std::lock_guard<std::mutex> guard(state_->lock);
+  State& s = *state_;
+  s.head = s.count = 0;
+  s.seekTo = frame;
+  s.ended = false;
+  ++s.generation;
+  s.wake.notify_all();
+}
+
+std::size_t TReadAhead::Take(std::int16_t* dst, std::size_t frames, bool wait) noexcept {
+  State& s = *state_;
+  std::unique_lock<std::mutex> guard(s.lock);
+  if (wait) {
+    s.filled.wait_for(guard, kTestWait,
+                      [&] { return s.count >= std::min(frames, s.capacity) || s.ended; });
+  }
+  const std::size_t n = std::min(frames, s.count);
+  for (std::size_t done = 0; done < n;) {
+    const std::size_t run = std::min(n - done, s.capacity - s.head);
+    std::memcpy(dst + done * s.channels, s.ring.data() + s.head * s.channels,
+                run * s.channels * sizeof(std::int16_t));
+    done += run;
+    s.head = (s.head + run) % s.capacity;
+    s.count -= run;
+  }
+  if (n > 0) s.wake.notify_all();
+  return n;
+}
+
+bool TReadAhead::Ended() const {
+  std::lock_guard<std::mutex> guard(state_->lock);
+  return state_->ended && state_->count == 0 && state_->seekTo < 0;
+}
+
+std::int64_t TReadAhead::EndFrame() const {
+  std::lock_guard<std::mutex> guard(state_->lock);
+  return state_->endFrame;
+}
