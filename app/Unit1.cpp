@@ -1,6 +1,8 @@
 #include "Unit1.h"
 
+#include <QCoreApplication>
 #include <QString>
+#include <QTimer>
 
 #include "TApplication.h"
 #include "TImage.h"
@@ -105,6 +107,15 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
   Bind(Image4, "Image4");
   Bind(Image5, "Image5");
   Bind(Image6, "Image6");
+  // The end of the sound is seen on the output's thread; those who follow the player hear
+  // of it on this one.
+  MediaPlayer1->SetPoster([](int delayMs, std::function<void()> run) {
+    if (delayMs <= 0) {
+      QMetaObject::invokeMethod(qApp, std::move(run), Qt::QueuedConnection);
+    } else {
+      QTimer::singleShot(delayMs, qApp, std::move(run));
+    }
+  });
   DescribeForKeyboardAndReaders();
 }
 
@@ -119,7 +130,6 @@ std::string WithSeconds(const std::string& shown) {
 }  // namespace
 
 void TForm1::DescribeForKeyboardAndReaders() {
-
   const struct {
     TControl* control;
     Role role;

@@ -23,6 +23,9 @@ class TLoadedMediaDevice : public TMediaBackend {
   int LastError() const override { return device_.LastError(); }
   std::string ErrorText() const override { return device_.ErrorText(); }
   std::string Notice() const override { return device_.Notice(); }
+  void SetEndHandler(std::function<void()> handler) override {
+    device_.SetEndHandler(std::move(handler));
+  }
 
   static std::unique_ptr<TMediaBackend> Create(TAudioOutputFactory outputs);
 

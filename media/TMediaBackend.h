@@ -30,6 +30,9 @@ class TMediaBackend {
   virtual int LastError() const = 0;
   virtual std::string ErrorText() const = 0;
   virtual std::string Notice() const = 0;
+  // Called on the output's thread, under its lock, when the sound has been handed over to
+  // its end: the mode turns to stopped once the output has played it out.
+  virtual void SetEndHandler(std::function<void()> handler) = 0;
 };
 
 // Makes a device that plays through outputs from the given factory (SDL's when empty).

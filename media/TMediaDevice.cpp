@@ -293,5 +293,6 @@ std::size_t TMediaDevice::Pull(std::int16_t* dst, std::size_t frames) noexcept {
   // has played what it still holds (Settle).
   frames_ = std::max(next_, std::min(frames_, reader_->EndFrame()));
   next_ = frames_;
+  if (endHandler_) endHandler_();
   return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -75,6 +76,9 @@ class TMediaDevice {
   // What the user should know about the open file although it opened (part of it cannot
   // play); empty when nothing.
   const std::string& Notice() const { return notice_; }
+  // Called on the output's thread, under its lock, once the sound has been handed over to
+  // its end. Set it before the first open.
+  void SetEndHandler(std::function<void()> handler) { endHandler_ = std::move(handler); }
 
  private:
   class Guard;
@@ -100,4 +104,5 @@ class TMediaDevice {
   int lastError_ = kOk;
   std::string errorText_;
   std::string notice_;
+  std::function<void()> endHandler_;
 };

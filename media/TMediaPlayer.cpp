@@ -50,24 +50,89 @@ void TMediaPlayer::Open() {
   if (!device_ || factoryChanged_) {
     std::string text;
     device_ = TMediaModule::CreateDevice(outputFactory_, text);
-    if (!device_) throw EMCIDeviceError(text);
+    if (!device_) {
+      Announce();
+      throw EMCIDeviceError(text);
+    }
     factoryChanged_ = false;
+    // Runs on the output's thread: the rest happens on the window's.
+    device_->SetEndHandler([this] {
+      if (!poster_) return;
+      std::weak_ptr<TMediaPlayer*> self = self_;
+      poster_(0, [self] {
+        if (const auto player = self.lock()) (*player)->EndReached();
+      });
+    });
   }
   error_ = device_->Open(fileName_);
   if (error_ != 0) {
+    Announce();
     const std::string& text = device_->ErrorText();
     throw EMCIDeviceError(text.empty() ? "Unknown error code" : text);
   }
+  Announce(true);
 }
 
 void TMediaPlayer::Close() {
   if (device_) Keep(device_->Close());
+  Announce();
 }
 
 void TMediaPlayer::Play() {
   CheckOpen();
-  if (autoRewind_ && Position() == Length()) Rewind();
+  bool jumped = false;
+  if (autoRewind_ && Position() == Length()) {
+    Keep(device_->SeekToStart());
+    jumped = true;
+  }
   Keep(device_->Play());
+  Announce(jumped);
+}
+
+int TMediaPlayer::AddListener(Listener listener) {
+  listeners_.emplace_back(nextListener_, std::move(listener));
+  return nextListener_++;
+}
+
+void TMediaPlayer::RemoveListener(int id) {
+  std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
+}
+
+TMediaPlayer::Seen TMediaPlayer::Now() {
+  const bool open = device_ && device_->IsOpen();
+  return {Mode(), open ? device_->Length() : 0, open ? fileName_ : std::string()};
+}
+
+void TMediaPlayer::Announce(bool jumped) {
+  const Seen now = Now();
+  const Seen before = std::exchange(seen_, now);
+  std::vector<TMediaChange> changes;
+  if (now.file != before.file) changes.push_back(TMediaChange::File);
+  if (now.length != before.length) changes.push_back(TMediaChange::Length);
+  if (now.mode != before.mode) changes.push_back(TMediaChange::Mode);
+  if (jumped) changes.push_back(TMediaChange::Position);
+  // A listener may add or remove listeners: the ones there now hear of it.
+  const auto listeners = listeners_;
+  for (const TMediaChange change : changes) {
+    for (const auto& l : listeners) l.second(*this, change);
+  }
+}
+
+void TMediaPlayer::EndReached() {
+  // The output still plays what it holds (a few tens of milliseconds): the mode turns to
+  // stopped once it has.
+  WatchEnd(40);
+}
+
+void TMediaPlayer::WatchEnd(int triesLeft) {
+  if (Mode() != TMPModes::mpPlaying || triesLeft == 0 || !poster_) {
+    Announce();
+    return;
+  }
+  std::weak_ptr<TMediaPlayer*> self = self_;
+  poster_(25, [self, triesLeft] {
+    if (const auto player = self.lock()) (*player)->WatchEnd(triesLeft - 1);
+  });
 }
 
 void TMediaPlayer::Pause() {
@@ -78,26 +143,33 @@ void TMediaPlayer::Pause() {
       break;
     case TMediaBackend::Mode::Paused:
       Keep(device_->Resume());
-      if (error_ != 0) Play();
+      if (error_ != 0) {
+        Play();
+        return;
+      }
       break;
     default:
       break;
   }
+  Announce();
 }
 
 void TMediaPlayer::Resume() {
   CheckOpen();
   Keep(device_->Resume());
+  Announce();
 }
 
 void TMediaPlayer::Stop() {
   CheckOpen();
   Keep(device_->Stop());
+  Announce();
 }
 
 void TMediaPlayer::Rewind() {
   CheckOpen();
   Keep(device_->SeekToStart());
+  Announce(true);
 }
 
 std::int32_t TMediaPlayer::Length() {
@@ -112,6 +184,7 @@ std::int32_t TMediaPlayer::Position() {
 void TMediaPlayer::SetPosition(std::int32_t ms) {
   CheckOpen();
   Keep(device_->Seek(ms));
+  Announce(error_ == 0);
 }
 
 TMPModes TMediaPlayer::Mode() {

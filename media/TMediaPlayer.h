@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "TAudioOutput.h"
 #include "TComponent.h"
@@ -10,6 +12,10 @@
 class TMediaBackend;
 
 enum class TMPModes { mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaused, mpOpen };
+
+// What changed in the player, for those who follow it as it goes (the desktop's media
+// controls, a screen reader): its mode, a jump of its position, its length, its file.
+enum class TMediaChange { Mode, Position, Length, File };
 
 // The window's invisible media player: opens FileName on the device that serves its
 // extension and forwards the transport commands. Only Open reports the device's answer;
@@ -51,9 +57,33 @@ class TMediaPlayer : public TComponent {
   // Where the sound goes on the next Open; SDL's default output unless set. For tests.
   void SetOutputFactory(TAudioOutputFactory factory);
 
+  // Listeners hear of each change once, on the caller's thread, after the request that
+  // made it. The end of the sound comes on the output's thread: it reaches listeners
+  // through the poster, which runs a function on the window's thread after a delay in
+  // milliseconds. Without a poster, the end is heard of at the next request.
+  using Listener = std::function<void(TMediaPlayer& player, TMediaChange change)>;
+  using Poster = std::function<void(int delayMs, std::function<void()> run)>;
+  int AddListener(Listener listener);
+  void RemoveListener(int id);
+  void SetPoster(Poster poster) { poster_ = std::move(poster); }
+
  private:
   void CheckOpen() const;
   void Keep(int result) { error_ = result; }
+  // Tells the listeners what changed since they last heard; `jumped` when the position
+  // moved other than by playing.
+  void Announce(bool jumped = false);
+  // The sound reached its end: announce the stop once the output has played it out.
+  void EndReached();
+  void WatchEnd(int triesLeft);
+
+  struct Seen {
+    TMPModes mode = TMPModes::mpNotReady;
+    std::int32_t length = 0;
+    std::string file;
+    bool operator==(const Seen&) const = default;
+  };
+  Seen Now();
 
   std::unique_ptr<TMediaBackend> device_;
   TAudioOutputFactory outputFactory_;
@@ -63,4 +93,10 @@ class TMediaPlayer : public TComponent {
   bool autoRewind_ = true;
   bool visible_ = true;
   int error_ = 0;
+  std::vector<std::pair<int, Listener>> listeners_;
+  int nextListener_ = 1;
+  Poster poster_;
+  Seen seen_;
+  // Lets a posted function find out that the player is gone.
+  std::shared_ptr<TMediaPlayer*> self_ = std::make_shared<TMediaPlayer*>(this);
 };

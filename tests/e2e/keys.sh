@@ -50,6 +50,8 @@ xdotool key Tab Tab
 sleep 0.2
 xdotool key Return
 wait_for 15 test -s "$WORK/out.raw" || fail "Return on Play played nothing"
+# Played to its end (3 s), the window stands still for the pictures below.
+sleep 4.5
 
 # A click on the bare silver takes the mark away: the window is as a mouse user sees it.
 shot before_click

@@ -259,6 +259,66 @@ TEST_F(MediaPlayerTest, OpenClosesTheOpenFileAndStandsAtTheNewStart) {
   EXPECT_EQ(player_.Length(), kLengthMs);
 }
 
+// Those who follow the player hear of each change once, as it happens: after the request
+// that made it, and at the end of the sound through the poster, once the output has played
+// it out.
+TEST_F(MediaPlayerTest, ListenersHearOfEveryChangeOnce) {
+  std::vector<std::string> heard;
+  std::vector<std::pair<int, std::function<void()>>> posted;
+  player_.SetPoster([&](int delayMs, std::function<void()> run) {
+    posted.emplace_back(delayMs, std::move(run));
+  });
+  const int id = player_.AddListener([&](TMediaPlayer& p, TMediaChange change) {
+    static const char* const kNames[] = {"mode", "position", "length", "file"};
+    std::string line = kNames[static_cast<int>(change)];
+    if (change == TMediaChange::Mode) line += " " + std::to_string(static_cast<int>(p.Mode()));
+    heard.push_back(line);
+  });
+  auto take = [&] { return std::exchange(heard, {}); };
+  using V = std::vector<std::string>;
+  const std::string stopped = "mode " + std::to_string(static_cast<int>(TMPModes::mpStopped));
+  const std::string playing = "mode " + std::to_string(static_cast<int>(TMPModes::mpPlaying));
+  const std::string paused = "mode " + std::to_string(static_cast<int>(TMPModes::mpPaused));
+
+  OpenWav();
+  EXPECT_EQ(take(), (V{"file", "length", stopped, "position"}));
+  player_.Play();
+  EXPECT_EQ(take(), (V{playing}));
+  Ms(300);
+  player_.Pause();
+  EXPECT_EQ(take(), (V{paused}));
+  player_.Pause();
+  EXPECT_EQ(take(), (V{playing}));
+  player_.SetPosition(1500);
+  EXPECT_EQ(take(), (V{stopped, "position"}));
+  player_.SetPosition(kLengthMs + 1);
+  EXPECT_EQ(take(), V{}) << "a refused seek changes nothing";
+  player_.Play();
+  EXPECT_EQ(take(), (V{playing}));
+
+  // The end: posted from the output's thread, heard on the poster's once the mode turned.
+  ASSERT_TRUE(posted.empty());
+  Ms(1000);
+  ASSERT_EQ(posted.size(), 1u);
+  for (std::size_t i = 0; i < posted.size() && i < 100; ++i) {
+    if (i > 0) Ms(25);  // time passes between the poster's calls
+    posted[i].second();
+  }
+  EXPECT_EQ(take(), (V{stopped}));
+
+  // Play at the end rewinds: a jump, then playing.
+  player_.Play();
+  EXPECT_EQ(take(), (V{playing, "position"}));
+  player_.Stop();
+  EXPECT_EQ(take(), (V{stopped}));
+  player_.Close();
+  EXPECT_EQ(take(), (V{"file", "length", "mode 0"}));
+
+  player_.RemoveListener(id);
+  OpenWav();
+  EXPECT_EQ(take(), V{}) << "a removed listener hears nothing";
+}
+
 TEST_F(MediaPlayerTest, DestroyingThePlayerClosesTheDevice) {
   auto owner = std::make_unique<TComponent>(nullptr);
   auto* player = new TMediaPlayer(owner.get());

@@ -125,6 +125,24 @@ TEST_P(MediaSound, SeekLandsOnTheExactFrame) {
   }
 }
 
+// Seeks in a burst (ten FF clicks in a second): each replaces the one before, the last one
+// counts, and what plays then is exactly the file from its target.
+TEST_P(MediaSound, TheLastOfManySeeksCounts) {
+  device_.Play();
+  out_.Advance(700);
+  std::int32_t ms = 100;
+  for (int i = 0; i < 10; ++i, ms += 150) ASSERT_EQ(device_.Seek(ms), 0);
+  ms -= 150;
+  EXPECT_EQ(device_.Position(), ms);
+  out_.Clear();
+  device_.Play();
+  PlayToTheEnd();
+  const std::vector<std::int16_t> expected =
+      ReferenceFrom((std::int64_t{ms} * reference_.rate + 999) / 1000);
+  EXPECT_TRUE(out_.Heard() == expected)
+      << "heard " << out_.Heard().size() << " of " << expected.size();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Formats, MediaSound,
     testing::Values(SoundCase{Kind::Wav, 44100, 2}, SoundCase{Kind::Mp3Cbr, 44100, 2},
