@@ -116,6 +116,15 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
       QTimer::singleShot(delayMs, qApp, std::move(run));
     }
   });
+  // A file opens on a thread of its own while the window goes on: it can still be moved,
+  // minimized and closed.
+  MediaPlayer1->SetWaiter(
+      [](const std::function<bool()>& done, const std::function<std::uint64_t()>& progress) {
+        return Application->WaitWhileBusy(done, progress, TMediaBackend::kStallLimit);
+      });
+  for (TControl* c : std::initializer_list<TControl*>{CaptionPanel, MinimizeButton, CloseButton}) {
+    c->SetWorksWhileBusy(true);
+  }
   DescribeForKeyboardAndReaders();
 }
 

@@ -64,7 +64,12 @@ std::int64_t Id3v2Size(const std::uint8_t* head, std::size_t n) {
 
 }  // namespace
 
-TAudioDecoder::TAudioDecoder() = default;
+TAudioDecoder::TAudioDecoder(std::atomic<std::uint64_t>* bytesRead) : bytesRead_(bytesRead) {}
+
+void TAudioDecoder::StopCounting() {
+  bytesRead_ = nullptr;
+  if (frames_) frames_->StopCounting();
+}
 
 TAudioDecoder::~TAudioDecoder() {
   Close();
@@ -119,6 +124,7 @@ int TAudioDecoder::ReadIo(void* self, std::uint8_t* buffer, int size) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return AVERROR(errno);
     if (n == 0) return AVERROR_EOF;
+    if (d->bytesRead_ != nullptr) *d->bytesRead_ += static_cast<std::uint64_t>(n);
     return static_cast<int>(n);
   }
 }
@@ -136,7 +142,7 @@ std::int64_t TAudioDecoder::SeekIo(void* self, std::int64_t offset, int whence) 
 bool TAudioDecoder::HoldsOnlyTags(std::int64_t size) {
   // ID3v2 tags in front, ID3v1 and APEv2 tags at the end, and between them nothing but the
   // zeros (or ones) that tag writers pad with.
-  TMpegAudioScanner scanner(fd_, kFrameBufferBytes);
+  TMpegAudioScanner scanner(fd_, kFrameBufferBytes, bytesRead_);
   std::int64_t at = 0;
   std::uint8_t h[10];
   while (at < size && ::pread(fd_, h, sizeof h, at) == static_cast<ssize_t>(sizeof h)) {
@@ -367,7 +373,7 @@ bool TAudioDecoder::MeasureByFrames(std::int64_t fileSize) {
 
   // From there we walk the frame headers ourselves: the same frames the reader's packets
   // would give, at a small part of the cost.
-  TMpegAudioScanner scanner(fd_, kScanBufferBytes);
+  TMpegAudioScanner scanner(fd_, kScanBufferBytes, bytesRead_);
   soundEnd_ = std::max(scanner.SoundEnd(fileSize), start);
   TMpegAudioScanner::Header stream;
   stream.layer = mpegLayer_;
@@ -451,7 +457,7 @@ bool TAudioDecoder::MeasureByFrames(std::int64_t fileSize) {
     m.first = std::clamp<std::int64_t>(m.first - startSkip, 0, frameCount_);
   }
   drainFirst_ = frameCount_;
-  frames_ = std::make_unique<TMpegAudioScanner>(fd_, kFrameBufferBytes);
+  frames_ = std::make_unique<TMpegAudioScanner>(fd_, kFrameBufferBytes, bytesRead_);
   // Learn that the content decodes at all, from the first frames that do.
   for (std::size_t i = 0; i < marks_.size() && i < 64; ++i) {
     bool decodes = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -38,7 +39,11 @@ class TAudioDecoder {
   // again, and a second more per 16 MB of file.
   static constexpr std::chrono::milliseconds kOpenBudget{2000};
 
-  TAudioDecoder();
+  // Counts the bytes it reads into `bytesRead` when given (from whatever thread it runs on),
+  // so that a watcher can tell a slow open from a stalled one.
+  explicit TAudioDecoder(std::atomic<std::uint64_t>* bytesRead = nullptr);
+  // Stops counting: the counter may go before the decoder does.
+  void StopCounting();
   ~TAudioDecoder();
   TAudioDecoder(const TAudioDecoder&) = delete;
   TAudioDecoder& operator=(const TAudioDecoder&) = delete;
@@ -131,6 +136,7 @@ class TAudioDecoder {
   SwrContext* swr_ = nullptr;
   AVPacket* packet_ = nullptr;
   AVFrame* frame_ = nullptr;
+  std::atomic<std::uint64_t>* bytesRead_;
   int fd_ = -1;
   std::int64_t openSize_ = 0;
   int stream_ = -1;

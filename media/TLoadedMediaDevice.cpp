@@ -1,5 +1,7 @@
 #include "TLoadedMediaDevice.h"
 
+static_assert(TMediaBackend::kAborted == TMediaDevice::kAborted);
+
 TMediaBackend::Mode TLoadedMediaDevice::CurrentMode() {
   switch (device_.CurrentMode()) {
     case TMediaDevice::Mode::Stopped:

@@ -8,7 +8,9 @@ class TLoadedMediaDevice : public TMediaBackend {
  public:
   explicit TLoadedMediaDevice(TAudioOutputFactory outputs) : device_(std::move(outputs)) {}
 
-  int Open(const std::string& path) override { return device_.Open(path); }
+  int Open(const std::string& path, const Waiter& wait) override {
+    return device_.Open(path, wait);
+  }
   int Close() override { return device_.Close(); }
   int Play() override { return device_.Play(); }
   int Pause() override { return device_.Pause(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,8 +15,16 @@ class TMediaBackend {
  public:
   enum class Mode { NotReady, Stopped, Playing, Paused };
 
+  // See TMediaDevice::Waiter and Open.
+  using Waiter = std::function<bool(const std::function<bool()>& done,
+                                    const std::function<std::uint64_t()>& progress)>;
+  // The error of an open given up because the program is closing.
+  static constexpr int kAborted = 20;
+  // How long an open may read nothing before the waiter stops waiting for it.
+  static constexpr std::chrono::seconds kStallLimit{5};
+
   virtual ~TMediaBackend() = default;
-  virtual int Open(const std::string& path) = 0;
+  virtual int Open(const std::string& path, const Waiter& wait) = 0;
   virtual int Close() = 0;
   virtual int Play() = 0;
   virtual int Pause() = 0;

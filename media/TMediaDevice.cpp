@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "TAudioDecoder.h"
 #include "TReadAhead.h"
@@ -57,6 +59,7 @@ constexpr FailureText kFailureTexts[] = {
     {TMediaDevice::kNoMemory, "There is not enough memory to open the file"},
     {TMediaDevice::kOtherRate,
      "Part of the file changes to another sample rate: that part plays as silence"},
+    {TMediaDevice::kAborted, "The file was not opened: the player is closing"},
 };
 
 }  // namespace
@@ -114,25 +117,60 @@ int TMediaDevice::Fail(int code, const std::string& detail) {
   return code;
 }
 
-int TMediaDevice::Open(const std::string& path) {
-  Close();
-  if (DeviceTypeFor(path).empty()) {
-    return Fail(kNoDeviceForType);
-  }
+struct TMediaDevice::Opening {
+  std::string path;
+  std::unique_ptr<TAudioDecoder> decoder;
+  int code = kOk;
+  std::string detail;
+  std::atomic<std::uint64_t> bytes{0};
+  std::atomic<bool> done{false};
+};
+
+void TMediaDevice::Prepare(Opening& o) {
+  const std::string& path = o.path;
+  auto fail = [&](int code, std::string detail = {}) {
+    o.code = code;
+    o.detail = std::move(detail);
+  };
+  if (DeviceTypeFor(path).empty()) return fail(kNoDeviceForType);
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return Fail(kFileNotFound);
-    return Fail(kCannotRead, std::strerror(errno));
+    if (errno == ENOENT || errno == ENOTDIR) return fail(kFileNotFound);
+    return fail(kCannotRead, std::strerror(errno));
   }
-  if (S_ISDIR(info.st_mode)) return Fail(kIsFolder);
+  if (S_ISDIR(info.st_mode)) return fail(kIsFolder);
   // Refused before anything opens it: a pipe would block the open, a device never ends.
-  if (!S_ISREG(info.st_mode)) return Fail(kNotRegular);
-  if (info.st_size == 0) return Fail(kEmptyFile);
-  if (::access(path.c_str(), R_OK) != 0) return Fail(kCannotRead, std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) return fail(kNotRegular);
+  if (info.st_size == 0) return fail(kEmptyFile);
+  if (::access(path.c_str(), R_OK) != 0) return fail(kCannotRead, std::strerror(errno));
+  auto decoder = std::make_unique<TAudioDecoder>(&o.bytes);
+  if (!decoder->Open(path)) return fail(decoder->LastFailure(), decoder->FailureDetail());
+  o.decoder = std::move(decoder);
+}
 
-  auto decoder = std::make_unique<TAudioDecoder>();
-  if (!decoder->Open(path)) return Fail(decoder->LastFailure(), decoder->FailureDetail());
+int TMediaDevice::Open(const std::string& path, const Waiter& wait) {
+  Close();
+  auto opening = std::make_shared<Opening>();
+  opening->path = path;
+  if (!wait) {
+    Prepare(*opening);
+  } else {
+    // The thread keeps what it works on: given up, it ends whenever its reads do.
+    std::thread([opening] {
+      Prepare(*opening);
+      opening->done = true;
+    }).detach();
+    if (!wait([&] { return opening->done.load(); }, [&] { return opening->bytes.load(); })) {
+      return Fail(kAborted);
+    }
+    if (!opening->done) return Fail(kTooSlow);
+  }
+  if (opening->code != kOk) return Fail(opening->code, opening->detail);
+  opening->decoder->StopCounting();
+  return Attach(std::move(opening->decoder));
+}
 
+int TMediaDevice::Attach(std::unique_ptr<TAudioDecoder> decoder) {
   auto output = outputFactory_();
   const std::string reason =
       output->Open(decoder->Rate(), decoder->Channels(),

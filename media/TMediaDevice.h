@@ -7,6 +7,7 @@
 
 #include "TAudioOutput.h"
 
+class TAudioDecoder;
 class TReadAhead;
 
 // The device layer: one sound file open at a time, driven by a small command set. Every
@@ -42,6 +43,7 @@ class TMediaDevice {
     kSoundDamaged,  // a known format none of whose sound decodes
     kNoMemory,
     kOtherRate,  // not a failure: a notice that part of the sound plays as silence
+    kAborted,    // the open was given up: the program is closing
   };
 
   // The text the user reads for a failure; `detail` (the system's reason, a format's name)
@@ -57,7 +59,16 @@ class TMediaDevice {
   // empty when none does.
   static std::string DeviceTypeFor(const std::string& path);
 
-  int Open(const std::string& path);  // stopped at the start on success, closed on failure
+  // Waits for an open that runs on a thread of its own, for as long as the window should:
+  // `done` says whether it has ended, `progress` how many bytes it has read so far. Returns
+  // false to give it up (the program is closing).
+  using Waiter = std::function<bool(const std::function<bool()>& done,
+                                    const std::function<std::uint64_t()>& progress)>;
+
+  // Stopped at the start on success, closed on failure. With a waiter, the file is read on a
+  // thread of its own while the waiter waits (the window goes on meanwhile): an open the
+  // waiter stops waiting for fails as too slow, and one it gives up fails with kAborted.
+  int Open(const std::string& path, const Waiter& wait = nullptr);
   int Close();
   int Play();    // from the current position to the end; returns at once
   int Pause();   // only while playing; otherwise nothing happens
@@ -82,6 +93,11 @@ class TMediaDevice {
 
  private:
   class Guard;
+  struct Opening;
+  // Checks the path and opens its decoder: anything the file can be made to do happens
+  // here, on any thread, touching nothing of the device.
+  static void Prepare(Opening& opening);
+  int Attach(std::unique_ptr<TAudioDecoder> decoder);
   int Fail(int code, const std::string& detail = {});
   int Start();    // with the lock held: plays from next_
   void Halt();    // with the lock held: silent at once, next_ back to what was heard

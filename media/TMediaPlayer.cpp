@@ -1,5 +1,6 @@
 #include "TMediaPlayer.h"
 
+#include "EAbort.h"
 #include "EMCIDeviceError.h"
 #include "TMediaModule.h"
 #include "TProperty.h"
@@ -64,7 +65,8 @@ void TMediaPlayer::Open() {
       });
     });
   }
-  error_ = device_->Open(fileName_);
+  error_ = device_->Open(fileName_, waiter_);
+  if (error_ == TMediaBackend::kAborted) throw EAbort();
   if (error_ != 0) {
     Announce();
     const std::string& text = device_->ErrorText();

@@ -9,7 +9,7 @@
 #include "TAudioOutput.h"
 #include "TComponent.h"
 
-class TMediaBackend;
+#include "TMediaBackend.h"
 
 enum class TMPModes { mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaused, mpOpen };
 
@@ -67,6 +67,11 @@ class TMediaPlayer : public TComponent {
   void RemoveListener(int id);
   void SetPoster(Poster poster) { poster_ = std::move(poster); }
 
+  // Open reads the file on a thread of its own while the waiter keeps the window going (see
+  // TMediaDevice::Open); without one it reads on the caller's thread. An open given up
+  // because the program is closing throws a silent EAbort.
+  void SetWaiter(TMediaBackend::Waiter waiter) { waiter_ = std::move(waiter); }
+
  private:
   void CheckOpen() const;
   void Keep(int result) { error_ = result; }
@@ -96,6 +101,7 @@ class TMediaPlayer : public TComponent {
   std::vector<std::pair<int, Listener>> listeners_;
   int nextListener_ = 1;
   Poster poster_;
+  TMediaBackend::Waiter waiter_;
   Seen seen_;
   // Lets a posted function find out that the player is gone.
   std::shared_ptr<TMediaPlayer*> self_ = std::make_shared<TMediaPlayer*>(this);

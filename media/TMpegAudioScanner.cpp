@@ -78,8 +78,11 @@ bool TMpegAudioScanner::ParseHeader(const std::uint8_t* p, Header* h) {
   return true;
 }
 
-TMpegAudioScanner::TMpegAudioScanner(int fd, std::size_t bufferBytes)
-    : fd_(fd), buffer_(std::max<std::size_t>(bufferBytes, 2 * kMaxFrameBytes)) {}
+TMpegAudioScanner::TMpegAudioScanner(int fd, std::size_t bufferBytes,
+                                     std::atomic<std::uint64_t>* bytesRead)
+    : fd_(fd),
+      bytesRead_(bytesRead),
+      buffer_(std::max<std::size_t>(bufferBytes, 2 * kMaxFrameBytes)) {}
 
 std::int64_t TMpegAudioScanner::Fill(std::int64_t at, std::int64_t n) {
   n = std::min(n, static_cast<std::int64_t>(buffer_.size()));
@@ -87,6 +90,7 @@ std::int64_t TMpegAudioScanner::Fill(std::int64_t at, std::int64_t n) {
     ++reads_;
     bufferAt_ = at;
     bufferBytes_ = ReadAt(fd_, buffer_.data(), static_cast<std::int64_t>(buffer_.size()), at);
+    if (bytesRead_ != nullptr) *bytesRead_ += static_cast<std::uint64_t>(bufferBytes_);
   }
   return std::max<std::int64_t>(bufferAt_ + bufferBytes_ - at, 0);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -44,8 +45,10 @@ class TMpegAudioScanner {
     int padding = 0;          // samples it put after the sound
   };
 
-  // Reads `fd` through a buffer of `bufferBytes` (a few frames at least).
-  TMpegAudioScanner(int fd, std::size_t bufferBytes);
+  // Reads `fd` through a buffer of `bufferBytes` (a few frames at least), counting the bytes
+  // it reads into `bytesRead` when given.
+  TMpegAudioScanner(int fd, std::size_t bufferBytes,
+                    std::atomic<std::uint64_t>* bytesRead = nullptr);
 
   // Where the sound may end: the file's `size` less an ID3v1 tag and an APEv2 tag at its end.
   std::int64_t SoundEnd(std::int64_t size);
@@ -68,6 +71,7 @@ class TMpegAudioScanner {
   std::int64_t Read(std::int64_t at, std::int64_t n, const std::uint8_t** bytes);
 
   std::int64_t Pieces() const { return pieces_; }
+  void StopCounting() { bytesRead_ = nullptr; }
 
  private:
   // Makes `n` bytes from `at` readable at Bytes(at) (fewer where the file ends), reading
@@ -79,6 +83,7 @@ class TMpegAudioScanner {
   bool Chained(std::int64_t at, std::int64_t end, int rate, int otherRate);
 
   int fd_;
+  std::atomic<std::uint64_t>* bytesRead_;
   std::vector<std::uint8_t> buffer_;
   std::int64_t bufferAt_ = 0;
   std::int64_t bufferBytes_ = 0;

@@ -7,6 +7,7 @@
 #include <QWindow>
 #include <map>
 
+#include "TApplication.h"
 #include "TControl.h"
 #include "TControlWidget.h"
 #include "TForm.h"
@@ -274,6 +275,7 @@ void ClickSoon(TControl* control) {
   // so that one gone meanwhile is not clicked.
   QTimer::singleShot(0, form->Widget(), [control] {
     if (Registered().count(control) == 0 || !control->CanFocus()) return;
+    if (Application != nullptr && Application->Busy()) return;
     Guarded([control] { control->Click(); });
   });
 }

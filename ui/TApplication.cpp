@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 #include <QApplication>
+#include <QEventLoop>
 #include <QMessageBox>
+#include <QTimer>
 
 #include "EAbort.h"
 #include "Exception.h"
@@ -62,6 +64,33 @@ void TApplication::Run(TShowState state) {
 void TApplication::Terminate() {
   terminated_ = true;
   if (running_) QApplication::quit();
+}
+
+bool TApplication::WaitWhileBusy(const std::function<bool()>& done,
+                                 const std::function<std::uint64_t()>& progress,
+                                 std::chrono::milliseconds stallLimit) {
+  if (done()) return true;
+  const bool wasBusy = std::exchange(busy_, true);
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  QEventLoop loop;
+  QTimer poll;
+  std::uint64_t seen = progress();
+  auto lastMove = std::chrono::steady_clock::now();
+  // A look every few milliseconds, and only while something is awaited.
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    const auto now = std::chrono::steady_clock::now();
+    const std::uint64_t at = progress();
+    if (at != seen) {
+      seen = at;
+      lastMove = now;
+    }
+    if (done() || terminated_ || now - lastMove > stallLimit) loop.quit();
+  });
+  poll.start(10);
+  loop.exec();
+  QApplication::restoreOverrideCursor();
+  busy_ = wasBusy;
+  return !terminated_;
 }
 
 void TApplication::Minimize() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <string>
@@ -57,6 +59,15 @@ class TApplication : public TComponent {
   bool Terminated() const { return terminated_; }
   void Minimize();
 
+  // Waits for work on another thread while the windows go on: they paint and can be
+  // moved, minimized and closed, but their other controls take no input (Busy) and the
+  // cursor shows the wait. Ends when `done` says so, when `progress` has not moved for
+  // `stallLimit`, or when the program is closing; returns false for the last.
+  bool WaitWhileBusy(const std::function<bool()>& done,
+                     const std::function<std::uint64_t()>& progress,
+                     std::chrono::milliseconds stallLimit);
+  bool Busy() const { return busy_; }
+
   // The failure display: EAbort is dropped; any other failure is shown in a message box
   // titled with the application title, with one OK button and the stop-sign icon.
   void HandleException(std::exception_ptr failure);
@@ -76,6 +87,7 @@ class TApplication : public TComponent {
   TForm* mainForm_ = nullptr;
   bool terminated_ = false;
   bool running_ = false;
+  bool busy_ = false;
   MessageBoxFunction messageBox_;
 };
 

@@ -78,6 +78,11 @@ class TControl : public TComponent {
   // The form the control is on; null while it is on none.
   TForm* ParentForm() const;
 
+  // Whether the control takes the mouse while the program waits for something (a file
+  // opening): what moves, minimizes and closes the window does, nothing else.
+  bool WorksWhileBusy() const { return worksWhileBusy_; }
+  void SetWorksWhileBusy(bool on) { worksWhileBusy_ = on; }
+
   // What a screen reader is told. A control with no role is not shown to it at all.
   enum class Role { None, Button, MenuButton, MenuItem, Text, ProgressBar, Window };
   Role AccessibleRole() const { return role_; }
@@ -147,4 +152,5 @@ class TControl : public TComponent {
   std::string accessibleName_;
   std::function<std::string(const std::string&)> accessibleText_;
   bool announcesText_ = true;
+  bool worksWhileBusy_ = false;
 };

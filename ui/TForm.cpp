@@ -138,6 +138,8 @@ bool IsPressKey(int key) {
 }  // namespace
 
 bool TForm::KeyDown(int key, TShiftState shift, bool autoRepeat) {
+  // While the program waits (a file opening), keys do nothing here.
+  if (Application != nullptr && Application->Busy()) return true;
   // Modifier keys alone do not count as using the keyboard: Alt+Tab to another window
   // must not leave the mark behind.
   if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt && key != Qt::Key_Meta) {

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "TApplication.h"
 #include "TControlWidget.h"
 #include "TForm.h"
 #include "TGraphicControl.h"
@@ -127,6 +128,12 @@ void TWinControl::WidgetMousePress(TMouseButton button, TShiftState shift, int x
   // The mouse is in use again: the keyboard's focus mark goes until the next key.
   if (TForm* form = ParentForm()) form->MouseUsed();
   if (!Enabled()) return;
+  // While the program waits (a file opening), only what moves, minimizes and closes the
+  // window takes a press.
+  if (Application != nullptr && Application->Busy() && capture_ == nullptr) {
+    const TControl* target = ControlAtPos(x, y);
+    if (!(target != nullptr ? target : this)->WorksWhileBusy()) return;
+  }
   if (HeldButtons(shift) <= 1) {
     // The first button down starts a new capture. A capture still set lost its release to
     // a modal box or another window: end it, so the old control lets go of its press.

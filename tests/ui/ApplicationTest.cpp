@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -88,6 +89,61 @@ TEST(FailureDisplay, AFailingHandlerKeepsItsChangesAndTheLoopGoesOn) {
   ASSERT_EQ(t.boxes.size(), 2u);
   EXPECT_EQ(t.boxes[0].text, "Broken.");
   EXPECT_EQ(form->fired, (std::vector<std::string>{"BClick", "BClick", "LClick"}));
+}
+
+// Waiting for work on another thread: the window goes on (its timers, its paint), only
+// the controls that move, minimize and close it take a press, keys do nothing, and the wait
+// ends when the work is done, when it has made no progress for the limit, or at once when
+// the program closes.
+TEST(WaitWhileBusy, OnlyTheWindowsOwnControlsWorkMeanwhile) {
+  TestApplication t;
+  TTestForm* form = MakeForm(t.app.get(),
+                             "ClientWidth = 100\nClientHeight = 50\n"
+                             "B: TSpeedButton { Left = 0\nTop = 0\nWidth = 40\nHeight = 50\n"
+                             "OnClick = BClick }\n"
+                             "X: TSpeedButton { Left = 50\nTop = 0\nWidth = 40\nHeight = 50\n"
+                             "OnClick = XClick }");
+  dynamic_cast<TControl*>(form->FindComponent("X"))->SetWorksWhileBusy(true);
+  form->SetTabOrder({dynamic_cast<TControl*>(form->FindComponent("B"))});
+  form->Show();
+  QWidget* w = form->Widget();
+
+  int ticks = 0;
+  bool done = false;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    ++ticks;
+    if (ticks == 3) {
+      QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(10, 10));
+      QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(60, 10));
+      QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+      QCoreApplication::sendEvent(w, &tab);
+      QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+      QCoreApplication::sendEvent(w, &space);
+      QKeyEvent up(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+      QCoreApplication::sendEvent(w, &up);
+    }
+    if (ticks == 6) done = true;
+  });
+  ticker.start(5);
+  std::uint64_t progress = 0;
+  EXPECT_TRUE(t.app->WaitWhileBusy([&] { return done; }, [&] { return ++progress; },
+                                   std::chrono::seconds(30)));
+  EXPECT_TRUE(done);
+  EXPECT_FALSE(t.app->Busy());
+  EXPECT_EQ(form->fired, (std::vector<std::string>{"XClick"}));
+
+  // No progress: the wait ends after the limit, the work not done.
+  done = false;
+  ticks = 100;
+  EXPECT_TRUE(t.app->WaitWhileBusy([&] { return done; }, [] { return std::uint64_t{7}; },
+                                   std::chrono::milliseconds(50)));
+  EXPECT_FALSE(done);
+
+  // The program closing ends the wait at once.
+  QTimer::singleShot(20, [&] { t.app->Terminate(); });
+  EXPECT_FALSE(t.app->WaitWhileBusy([] { return false; }, [&] { return ++progress; },
+                                    std::chrono::seconds(30)));
 }
 
 // The real box: the title and text it is given, one OK button, the icon its flags ask for,
