@@ -15,6 +15,7 @@ packages=(
   dpkg-dev file desktop-file-utils appstream
   pipewire pipewire-pulse wireplumber pulseaudio-utils dbus
   at-spi2-core python3-pyatspi
+  fuse3 python3-fusepy
 )
 # bench/window_bench's probes read X11 directly.
 if [ "${1:-}" = "--bench" ]; then

@@ -5,7 +5,12 @@ set -euo pipefail
 
 WORK=$(mktemp -d /tmp/brookwave-e2e.XXXXXX)
 PIDS=()
+MOUNTS=()
 cleanup() {
+  # Held reads let go first and the mounts come off before anything is removed: rm would
+  # otherwise walk into a mount, and a process stuck in one of its reads could not end.
+  [ -n "${STALL_CONTROL:-}" ] && rm -f "$STALL_CONTROL"
+  for m in "${MOUNTS[@]}"; do fusermount3 -u -z "$m" 2>/dev/null || true; done
   for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$WORK"
@@ -15,8 +20,11 @@ trap cleanup EXIT
 fail() {
   echo "FAIL: $*" >&2
   [ -s "$WORK/player.log" ] && sed 's/^/player: /' "$WORK/player.log" >&2
+  [ -s "$WORK/stallfs.log" ] && sed 's/^/stallfs: /' "$WORK/stallfs.log" >&2
   [ -n "${DISPLAY:-}" ] && import -window root "/tmp/brookwave-e2e-failure.png" 2>/dev/null &&
     echo "(screen saved to /tmp/brookwave-e2e-failure.png)" >&2
+  [ -s "$WORK/heard.raw" ] && cp "$WORK/heard.raw" /tmp/brookwave-e2e-failure.raw &&
+    echo "(what the sound server played saved to /tmp/brookwave-e2e-failure.raw)" >&2
   exit 1
 }
 
@@ -74,6 +82,28 @@ a11y_status() {
 # atspi.py with its arguments. Debian's python3-pyatspi is for the system's Python, which
 # another python3 earlier on the PATH would not see.
 atspi() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/atspi.py" "$@"; }
+
+# start_stallfs SOURCE_DIR MOUNT_DIR CONTROL_FILE [--stall-after BYTES]: mirrors SOURCE_DIR
+# read-only at MOUNT_DIR through a real FUSE file system (stallfs.py) whose reads
+# stall_reads holds, fail_reads fails with EIO and resume_reads lets go again; CONTROL_FILE
+# is the switch, outside the mount. One such mount per test: the helpers use its switch.
+start_stallfs() {
+  local source=$1 mount=$2
+  STALL_CONTROL=$3
+  shift 3
+  rm -f "$STALL_CONTROL"
+  mkdir -p "$mount"
+  /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/stallfs.py" "$source" "$mount" \
+    "$STALL_CONTROL" "$@" >"$WORK/stallfs.log" 2>&1 &
+  PIDS+=($!)
+  MOUNTS+=("$mount")
+  wait_for 10 mountpoint -q "$mount" || fail "the FUSE mount did not come up at $mount"
+  wait_for 10 ls "$mount" || fail "the FUSE mount does not answer"
+}
+# The switch is replaced whole, so the file system never reads half of it.
+stall_reads() { echo stall >"$STALL_CONTROL.new" && mv "$STALL_CONTROL.new" "$STALL_CONTROL"; }
+fail_reads() { echo eio >"$STALL_CONTROL.new" && mv "$STALL_CONTROL.new" "$STALL_CONTROL"; }
+resume_reads() { rm -f "$STALL_CONTROL"; }
 
 # Records what the private sound server's sink plays into $WORK/heard.raw (44.1 kHz stereo).
 record_start() {
