@@ -144,6 +144,9 @@ std::size_t TReadAhead::Take(std::int16_t* dst, std::size_t frames, bool wait) n
     s.filled.wait_for(guard, kTestWait,
                       [&] { return s.count >= std::min(frames, s.capacity) || s.ended; });
   }
+  // A real-time output gets a whole period or nothing: a part would leave a gap of
+  // silence inside the sound when the buffer is refilling after a stall.
+  if (!wait && !s.ended && s.count < std::min(frames, s.capacity)) return 0;
   const std::size_t n = std::min(frames, s.count);
   for (std::size_t done = 0; done < n;) {
     const std::size_t run = std::min(n - done, s.capacity - s.head);

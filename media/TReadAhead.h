@@ -32,9 +32,9 @@ class TReadAhead {
   // while the thread is still busy with an earlier one replaces it.
   void Seek(std::int64_t frame);
 
-  // Copies up to `frames` buffered frames to `dst` and returns how many. With `wait`, waits
-  // until all of them are there or the sound has ended (an output whose clock is not real
-  // time: a test's). Never throws.
+  // Copies `frames` buffered frames to `dst` and returns how many: all of them, or fewer
+  // only at the end of the sound, or none while they are not all there yet. With `wait`,
+  // waits until they are (an output whose clock is not real time: a test's). Never throws.
   std::size_t Take(std::int16_t* dst, std::size_t frames, bool wait) noexcept;
   // Whether the sound is over: everything up to its end has been taken. Its end, then, is
   // EndFrame(): FrameCount(), or less for a file cut short while it plays.

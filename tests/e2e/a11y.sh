@@ -41,10 +41,7 @@ xdotool key Tab
 sleep 0.3
 atspi do "$app" "push button" Open Press || fail "Open could not be pressed"
 wait_for 10 other_window || fail "pressing Open through the bus showed no dialog"
-sleep 0.5
-xdotool type --delay 10 "$song"
-xdotool key Return
-wait_for 10 no_other_window || fail "the open dialog did not close"
+choose_in_dialog "$song"
 length_read() { [ "$(atspi text "$app" text Length)" = "4 seconds" ]; }
 wait_for 5 length_read || fail "the length reads '$(atspi text "$app" text Length)', not '4 seconds'"
 [ "$(atspi text "$app" text File)" = "$song" ] || fail "the path box reads '$(atspi text "$app" text File)'"

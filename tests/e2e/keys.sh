@@ -37,12 +37,7 @@ shot back
 
 xdotool key ctrl+o
 wait_for 10 other_window || fail "Ctrl+O showed no dialog"
-dialog=$(other_window)
-xdotool windowactivate --sync "$dialog" 2>/dev/null || true
-sleep 0.5
-xdotool type --delay 10 "$song"
-xdotool key Return
-wait_for 10 no_other_window || fail "the open dialog did not close"
+choose_in_dialog "$song"
 sleep 0.3
 
 # Tab on to Play and press it with Return: the file plays to its end.

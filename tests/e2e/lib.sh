@@ -201,9 +201,8 @@ region_plain() {
   [ "$(import -window root -crop "$3x$4+$((229 + $1))+$((119 + $2))" -format '%k' info:- 2>/dev/null)" = 1 ]
 }
 
-# Opens a file through the open button and the real dialog: the full path typed, Return.
-open_file() {
-  click 245 39
+# Waits for the open dialog, types the full path $1 into it and Returns.
+choose_in_dialog() {
   wait_for 10 other_window || fail "the open dialog did not appear"
   local dialog
   dialog=$(other_window)
@@ -212,6 +211,12 @@ open_file() {
   xdotool type --delay 10 "$1"
   xdotool key Return
   wait_for 10 no_other_window || fail "the open dialog did not close"
+}
+
+# Opens a file through the open button and the real dialog: the full path typed, Return.
+open_file() {
+  click 245 39
+  choose_in_dialog "$1"
   sleep 0.3
 }
 

@@ -80,4 +80,26 @@ got=$("$E2E_TOOL" whole "$WORK/heard.raw" "$song")
 gaps=$("$E2E_TOOL" silences "$WORK/heard.raw" 1000)
 [ "$gaps" -ge 1 ] || fail "the stall left no silence between the sound: the reads were never held"
 kill -0 "$PLAYER" || fail "the player ended"
+
+# An open whose reads hang: the window goes on. It still paints and moves by its caption
+# bar, its other controls wait (Options opens no menu), and it closes at once.
+cp "$WORK/disk/slow song.wav" "$WORK/disk/second.wav"
+stall_reads
+click 245 39
+choose_in_dialog "$WORK/share/second.wav"
+wait_for 10 grep -q "^held.*second" "$WORK/stallfs.log" ||
+  fail "the open's read did not reach the file system"
+drag 1 340 10 -60 40
+wait_for 10 window_is_at 169 159 || fail "the window did not move while the open waited"
+window_home
+click 130 10
+sleep 1
+menu_closed || fail "Options answered while the open waited"
+closed_at=$EPOCHREALTIME
+click 388 11  # Close
+gone() { ! main_window; }
+wait_for 10 gone || fail "the window did not close while the open waited"
+echo "the window closed $(awk "BEGIN {printf \"%.2f\", $EPOCHREALTIME - $closed_at}") s after the click"
+resume_reads
+expect_exit_0
 echo "stall: ok"
