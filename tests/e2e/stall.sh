@@ -7,6 +7,11 @@
 # same sample: what the sound server played holds every sample of the file once, in order,
 # with the stall as a silence between them.
 . "$(dirname "$0")/lib.sh"
+# A machine (a container) without the FUSE device cannot mount: skipped, and said so.
+if [ ! -c /dev/fuse ]; then
+  echo "SKIP: no /dev/fuse on this machine"
+  exit 77
+fi
 start_display
 start_sound_server "$WORK/sound" 44100 || fail "the private sound server did not start"
 mkdir -p "$WORK/disk"
