@@ -64,11 +64,12 @@ std::int64_t Id3v2Size(const std::uint8_t* head, std::size_t n) {
 
 }  // namespace
 
-TAudioDecoder::TAudioDecoder(std::atomic<std::uint64_t>* bytesRead) : bytesRead_(bytesRead) {}
+TAudioDecoder::TAudioDecoder(std::atomic<std::uint64_t>* bytesRead)
+    : bytesRead_(bytesRead != nullptr ? bytesRead : &ownBytes_) {}
 
 void TAudioDecoder::StopCounting() {
-  bytesRead_ = nullptr;
-  if (frames_) frames_->StopCounting();
+  bytesRead_ = &ownBytes_;
+  if (frames_) frames_->CountInto(&ownBytes_);
 }
 
 TAudioDecoder::~TAudioDecoder() {
@@ -107,8 +108,17 @@ bool TAudioDecoder::Fail(int code, std::string detail) {
 }
 
 bool TAudioDecoder::Expired() {
-  if (!deadlineSet_) return false;
-  if (!timedOut_ && std::chrono::steady_clock::now() > deadline_) timedOut_ = true;
+  if (!deadlineSet_ || timedOut_) return timedOut_;
+  const auto now = std::chrono::steady_clock::now();
+  const std::uint64_t read = bytesRead_->load();
+  if (read != progressBytes_) {
+    progressBytes_ = read;
+    lastProgress_ = now;
+  }
+  if (headerPhase_ && (read - headerStartBytes_ > kHeaderBytes || headerCalls_ > kHeaderCalls)) {
+    headerTooLong_ = timedOut_ = true;
+  }
+  if (now - lastProgress_ > kStallLimit) timedOut_ = true;
   return timedOut_;
 }
 
@@ -118,19 +128,21 @@ int TAudioDecoder::Interrupt(void* self) {
 
 int TAudioDecoder::ReadIo(void* self, std::uint8_t* buffer, int size) {
   auto* d = static_cast<TAudioDecoder*>(self);
+  if (d->headerPhase_) ++d->headerCalls_;
   if (d->Expired()) return AVERROR_EXIT;
   while (true) {
     const ssize_t n = ::read(d->fd_, buffer, static_cast<std::size_t>(size));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return AVERROR(errno);
     if (n == 0) return AVERROR_EOF;
-    if (d->bytesRead_ != nullptr) *d->bytesRead_ += static_cast<std::uint64_t>(n);
+    *d->bytesRead_ += static_cast<std::uint64_t>(n);
     return static_cast<int>(n);
   }
 }
 
 std::int64_t TAudioDecoder::SeekIo(void* self, std::int64_t offset, int whence) {
   auto* d = static_cast<TAudioDecoder*>(self);
+  if (d->headerPhase_ && (++d->headerCalls_ > kHeaderCalls && d->Expired())) return AVERROR_EXIT;
   if (whence == AVSEEK_SIZE) {
     struct stat info {};
     return ::fstat(d->fd_, &info) == 0 ? info.st_size : AVERROR(errno);
@@ -165,7 +177,7 @@ bool TAudioDecoder::HoldsOnlyTags(std::int64_t size) {
 }
 
 bool TAudioDecoder::FailOpen(int code, bool formatKnown) {
-  if (timedOut_) return Fail(TMediaDevice::kTooSlow);
+  if (timedOut_) return Fail(headerTooLong_ ? TMediaDevice::kDamaged : TMediaDevice::kTooSlow);
   if (code == AVERROR(EACCES) || code == AVERROR(EIO)) {
     return Fail(TMediaDevice::kCannotRead, std::strerror(AVUNERROR(code)));
   }
@@ -203,8 +215,12 @@ bool TAudioDecoder::Open(const std::string& path) {
   openSize_ = info.st_size;
   ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 
-  deadline_ = std::chrono::steady_clock::now() + kOpenBudget;
   deadlineSet_ = true;
+  headerPhase_ = true;
+  headerTooLong_ = false;
+  headerStartBytes_ = progressBytes_ = bytesRead_->load();
+  headerCalls_ = 0;
+  lastProgress_ = std::chrono::steady_clock::now();
   auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferBytes));
   if (buffer != nullptr) {
     io_ = avio_alloc_context(buffer, kIoBufferBytes, 0, this, &ReadIo, nullptr, &SeekIo);
@@ -292,10 +308,8 @@ bool TAudioDecoder::Open(const std::string& path) {
   // open decoded the whole file already; a seek costs at most that).
   seekFromStart_ = id == AV_CODEC_ID_WMAV1 || id == AV_CODEC_ID_WMAV2;
   byteSeek_ = std::strcmp(format_->iformat->name, "wav") == 0;
-  // Measuring reads the whole file: a long file may take longer than the header did, so
-  // this part's budget grows with the size (a second more per 16 MB); it still ends.
-  deadline_ = std::max(deadline_, std::chrono::steady_clock::now() + kOpenBudget +
-                                      std::chrono::milliseconds(info.st_size >> 14));
+  // Measuring may read the whole file: it takes as long as it goes on reading.
+  headerPhase_ = false;
   const bool measured = measure_ == Measure::Header    ? MeasureByHeader()
                         : measure_ == Measure::Packets ? MeasureByFrames(info.st_size)
                                                        : MeasureByDecoding();

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "TMediaBackend.h"
+
 class TMpegAudioScanner;
 
 struct AVFormatContext;
@@ -35,9 +37,14 @@ struct SwrContext;
 // Not thread-safe: the device serialises all calls.
 class TAudioDecoder {
  public:
-  // How long reading a file's header may take; measuring its length may take as long
-  // again, and a second more per 16 MB of file.
-  static constexpr std::chrono::milliseconds kOpenBudget{2000};
+  // An open that reads nothing for this long has stalled (a disk or share not answering)
+  // and fails; one that goes on reading may take its time (an exact scan of a huge file).
+  static constexpr std::chrono::seconds kStallLimit = TMediaBackend::kStallLimit;
+  // A header that takes more than this much reading, or this many reads and seeks, is not
+  // one (a reader walking gigabytes of nothing after the sound, in steps of a few bytes):
+  // the open fails as damaged, however fast the reads come.
+  static constexpr std::uint64_t kHeaderBytes = std::uint64_t{64} << 20;
+  static constexpr std::uint64_t kHeaderCalls = 20000;
 
   // Counts the bytes it reads into `bytesRead` when given (from whatever thread it runs on),
   // so that a watcher can tell a slow open from a stalled one.
@@ -152,8 +159,14 @@ class TAudioDecoder {
   std::string detail_;
   Measure measure_ = Measure::Decode;
 
-  std::chrono::steady_clock::time_point deadline_;
   bool deadlineSet_ = false;
+  bool headerPhase_ = false;    // reading the header: kHeaderBytes holds
+  bool headerTooLong_ = false;  // it ended the open
+  std::uint64_t progressBytes_ = 0;
+  std::uint64_t headerStartBytes_ = 0;
+  std::uint64_t headerCalls_ = 0;
+  std::chrono::steady_clock::time_point lastProgress_;
+  std::atomic<std::uint64_t> ownBytes_{0};
   bool timedOut_ = false;
 
   std::vector<Mark> marks_;                    // the timeline (Packets and Decode)

@@ -71,7 +71,7 @@ class TMpegAudioScanner {
   std::int64_t Read(std::int64_t at, std::int64_t n, const std::uint8_t** bytes);
 
   std::int64_t Pieces() const { return pieces_; }
-  void StopCounting() { bytesRead_ = nullptr; }
+  void CountInto(std::atomic<std::uint64_t>* bytesRead) { bytesRead_ = bytesRead; }
 
  private:
   // Makes `n` bytes from `at` readable at Bytes(at) (fewer where the file ends), reading

@@ -178,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 TMediaDevice::kNotRegular, "not a regular file"},
         // A WAV whose data chunk ends long before the (sparse, 5 GB) file does: FFmpeg walks
-        // the rest looking for more chunks; the open's budget ends that.
+        // the rest looking for more chunks. A header needs no such reading: after 64 MB it is
+        // taken for damaged, however fast the reads come.
         BadCase{"SparseHugeWav",
                 [](const std::string& d) {
                   const std::string path =
@@ -186,8 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                   std::filesystem::resize_file(path, std::uintmax_t{5} << 30);
                   return path;
                 },
-                TMediaDevice::kTooSlow,
-                "the disk or network share it is on may be slow or not answering"},
+                TMediaDevice::kDamaged, "header is damaged"},
         BadCase{"TagsOnlyMp3",
                 [](const std::string& d) {
                   std::string tag = std::string("ID3\3\0\0\0\0\0\x20") + "TIT2" +
