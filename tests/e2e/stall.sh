@@ -86,6 +86,22 @@ gaps=$("$E2E_TOOL" silences "$WORK/heard.raw" 1000)
 [ "$gaps" -ge 1 ] || fail "the stall left no silence between the sound: the reads were never held"
 kill -0 "$PLAYER" || fail "the player ended"
 
+# An open that reads nothing for 5 s fails with a message, and the window goes on.
+cp "$WORK/disk/slow song.wav" "$WORK/disk/first.wav"
+stall_reads
+click 245 39
+choose_in_dialog "$WORK/share/first.wav"
+asked=$SECONDS
+wait_for 30 other_window || fail "an open whose reads hang showed no message"
+[ $((SECONDS - asked)) -ge 4 ] || fail "the open gave up after $((SECONDS - asked)) s, before 5 s"
+echo "the stalled open failed after $((SECONDS - asked)) s"
+box=$(other_window)
+xdotool windowactivate --sync "$box" 2>/dev/null || true
+xdotool key Return
+wait_for 10 no_other_window || fail "the message did not close"
+resume_reads
+kill -0 "$PLAYER" || fail "the player ended after the stalled open"
+
 # An open whose reads hang: the window goes on. It still paints and moves by its caption
 # bar, its other controls wait (Options opens no menu), and it closes at once.
 cp "$WORK/disk/slow song.wav" "$WORK/disk/second.wav"

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <thread>
 
 #include "Fixtures.h"
 #include "TManualAudioOutput.h"
@@ -253,6 +254,40 @@ TEST(FailureTexts, EachFailureHasItsOwn) {
   }
   EXPECT_EQ(TMediaDevice::Text(TMediaDevice::kCannotRead, "Input/output error"),
             "The file cannot be read (Input/output error)");
+}
+
+// An open that runs on a thread of its own ends as its waiter says: done, it is the open
+// as ever; waited for no longer (nothing read for the stall limit), it fails with the stall
+// text; given up (the program closing), it fails silently, and the device is ready for the
+// next file either way.
+TEST(MediaOpenWaiter, EndsAsTheWaiterSays) {
+  const std::string dir = fixtures::MakeTempDir();
+  const std::string path = fixtures::WriteSound(dir, "w.wav", {Kind::Wav, 8000, 1, 4000});
+  TManualAudioOutput out;
+  TMediaDevice device(out.Factory());
+  std::uint64_t seen = 0;
+  const auto waitUntilDone = [&](const std::function<bool()>& done,
+                                 const std::function<std::uint64_t()>& progress) {
+    while (!done()) std::this_thread::yield();
+    seen = progress();
+    return true;
+  };
+  ASSERT_EQ(device.Open(path, waitUntilDone), 0) << device.ErrorText();
+  EXPECT_EQ(device.Length(), 500);
+  EXPECT_GT(seen, 0U) << "the bytes read are counted for the waiter";
+
+  const auto stalled = [](const std::function<bool()>&, const std::function<std::uint64_t()>&) {
+    return true;  // stopped waiting, the open not done
+  };
+  const auto closing = [](const std::function<bool()>&, const std::function<std::uint64_t()>&) {
+    return false;
+  };
+  EXPECT_EQ(device.Open(path, stalled), TMediaDevice::kTooSlow);
+  EXPECT_EQ(device.ErrorText(), TMediaDevice::Text(TMediaDevice::kTooSlow));
+  EXPECT_FALSE(device.IsOpen());
+  EXPECT_EQ(device.Open(path, closing), TMediaDevice::kAborted);
+  EXPECT_EQ(device.Open(path), 0) << "ready for the next file";
+  fixtures::RemoveTree(dir);
 }
 
 // On Linux a deleted file lives on while it is open: the device must keep reading the file
