@@ -37,6 +37,7 @@ struct TReadAhead::State {
   std::int64_t seekTo = -1;        // a seek not yet begun
   std::uint64_t generation = 0;    // counts seeks: frames decoded before one are stale
   bool ended = false;              // the decoder has nothing more until a seek
+  bool refilling = true;           // filling up; otherwise waiting until half is used
   std::int64_t endFrame = 0;
   bool quit = false;
   bool done = false;
@@ -88,8 +89,13 @@ void TReadAhead::Run(std::shared_ptr<State> state) {
   std::vector<std::int16_t> step(kStepFrames * s.channels);
   std::unique_lock<std::mutex> guard(s.lock);
   while (true) {
-    s.wake.wait(guard,
-                [&] { return s.quit || s.seekTo >= 0 || (!s.ended && s.count < s.capacity); });
+    // The buffer is topped up in one go once half of it has been used: the thread wakes a
+    // few times a second while a file plays, not once for every period the output takes.
+    s.wake.wait(guard, [&] {
+      return s.quit || s.seekTo >= 0 ||
+             (!s.ended && (s.refilling ? s.count < s.capacity : s.count <= s.capacity / 2));
+    });
+    s.refilling = true;
     if (s.quit) break;
     const std::uint64_t generation = s.generation;
     const std::int64_t seek = std::exchange(s.seekTo, -1);
@@ -117,6 +123,7 @@ void TReadAhead::Run(std::shared_ptr<State> state) {
     }
     if (seek >= 0) continue;
     s.Append(step.data(), got);
+    if (s.count == s.capacity) s.refilling = false;
     if (got < asked || failed) {
       s.ended = true;
       s.endFrame = end;
@@ -133,6 +140,7 @@ void TReadAhead::Seek(std::int64_t frame) {
   s.head = s.count = 0;
   s.seekTo = frame;
   s.ended = false;
+  s.refilling = true;
   ++s.generation;
   s.wake.notify_all();
 }
@@ -156,7 +164,7 @@ std::size_t TReadAhead::Take(std::int16_t* dst, std::size_t frames, bool wait) n
     s.head = (s.head + run) % s.capacity;
     s.count -= run;
   }
-  if (n > 0) s.wake.notify_all();
+  if (n > 0 && !s.refilling && s.count <= s.capacity / 2) s.wake.notify_all();
   return n;
 }
 
