@@ -20,7 +20,9 @@ void TStyle::DrawEdge(QPainter& painter, const QRect& r, Edge edge) {
 void TStyle::DrawFocusRect(QPainter& painter, const QRect& r) {
   if (r.width() <= 0 || r.height() <= 0) return;
   painter.save();
-  painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  // White by difference inverts the colour beneath and keeps it opaque (an XOR would
+  // clear the alpha of a backing store that has one).
+  painter.setCompositionMode(QPainter::CompositionMode_Difference);
   painter.setPen(Qt::NoPen);
   // Dots at every other pixel of the outline, counted around it so that the corners stay
   // in step.
