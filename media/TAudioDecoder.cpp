@@ -95,7 +95,6 @@ void TAudioDecoder::Close() {
   swrFormat_ = -1;
   swrChannels_ = 0;
   frameCount_ = 0;
-  otherRateFrames_ = 0;
   otherRate_.clear();
 }
 
@@ -437,7 +436,6 @@ bool TAudioDecoder::MeasureByFrames(std::int64_t fileSize) {
     }
     carry += samples * rate_;
     raw += carry / rate;
-    otherRateFrames_ += carry / rate;
     carry %= rate;
     if (!otherRate_.empty() && otherRate_.back().second == i) {
       ++otherRate_.back().second;

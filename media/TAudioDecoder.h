@@ -64,8 +64,8 @@ class TAudioDecoder {
   int Rate() const { return rate_; }
   int Channels() const { return outChannels_; }
   std::int64_t FrameCount() const { return frameCount_; }
-  // Frames of the sound that are at another sample rate and play as silence.
-  std::int64_t OtherRateFrames() const { return otherRateFrames_; }
+  // Whether part of the sound is at another sample rate and plays as silence.
+  bool HasOtherRate() const { return !otherRate_.empty(); }
 
   // Positions the decoder so that the next Read starts with frame `frame`. Returns false when
   // the file cannot be positioned; Read then gives silence to the end.
@@ -154,7 +154,6 @@ class TAudioDecoder {
   int swrChannels_ = 0;
   int mpegLayer_ = 0;
   std::int64_t frameCount_ = 0;
-  std::int64_t otherRateFrames_ = 0;
   int failure_ = 0;
   std::string detail_;
   Measure measure_ = Measure::Decode;

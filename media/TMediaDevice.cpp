@@ -177,7 +177,7 @@ int TMediaDevice::Attach(std::unique_ptr<TAudioDecoder> decoder) {
                    [this](std::int16_t* dst, std::size_t n) { return Pull(dst, n); });
   if (!reason.empty()) return Fail(kNoOutput, reason);
 
-  const bool otherRate = decoder->OtherRateFrames() > 0;
+  const bool otherRate = decoder->HasOtherRate();
   auto reader = std::make_unique<TReadAhead>(std::move(decoder));
   Guard guard(output.get());
   reader_ = std::move(reader);
