@@ -86,7 +86,7 @@ double DeviceCpuPerSecond(const std::string& path, double& seconds) {
   seconds = device.Length() / 1000.0;
   device.Play();
   const double before = CpuSeconds(RUSAGE_SELF);
-  while (device.CurrentMode() == TMediaDevice::Mode::Playing) {
+  while (device.CurrentMode() == TMPModes::mpPlaying) {
     out.Advance(1 << 16);
     out.Clear();
   }

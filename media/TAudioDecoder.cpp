@@ -1,6 +1,5 @@
 #include "TAudioDecoder.h"
 
-#include "TMediaDevice.h"
 #include "TMpegAudioScanner.h"
 
 extern "C" {
@@ -99,8 +98,7 @@ void TAudioDecoder::Close() {
 }
 
 bool TAudioDecoder::Fail(int code, std::string detail) {
-  failure_ = code;
-  detail_ = std::move(detail);
+  failure_ = TMediaError(code, std::move(detail));
   deadlineSet_ = false;
   Close();
   return false;
@@ -176,9 +174,9 @@ bool TAudioDecoder::HoldsOnlyTags(std::int64_t size) {
 }
 
 bool TAudioDecoder::FailOpen(int code, bool formatKnown) {
-  if (timedOut_) return Fail(headerTooLong_ ? TMediaDevice::kDamaged : TMediaDevice::kTooSlow);
+  if (timedOut_) return Fail(headerTooLong_ ? TMediaError::kDamaged : TMediaError::kTooSlow);
   if (code == AVERROR(EACCES) || code == AVERROR(EIO)) {
-    return Fail(TMediaDevice::kCannotRead, std::strerror(AVUNERROR(code)));
+    return Fail(TMediaError::kCannotRead, std::strerror(AVUNERROR(code)));
   }
   // Look at the first bytes ourselves: FFmpeg's reasons ("Invalid argument", "Cannot
   // allocate memory") would mislead here.
@@ -186,19 +184,18 @@ bool TAudioDecoder::FailOpen(int code, bool formatKnown) {
   const ssize_t n = ::pread(fd_, head, sizeof head, 0);
   struct stat info {};
   ::fstat(fd_, &info);
-  if (HoldsOnlyTags(info.st_size)) return Fail(TMediaDevice::kTagsOnly);
+  if (HoldsOnlyTags(info.st_size)) return Fail(TMediaError::kTagsOnly);
   const bool known =
       formatKnown ||
       (n >= 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) ||
       (n >= 4 && AV_RL32(head) == 0x75B22630U);  // the ASF header object
   // FFmpeg's readers answer a size field they cannot believe with "out of memory".
-  return Fail(known || code == AVERROR(ENOMEM) ? TMediaDevice::kDamaged : TMediaDevice::kNotSound);
+  return Fail(known || code == AVERROR(ENOMEM) ? TMediaError::kDamaged : TMediaError::kNotSound);
 }
 
 bool TAudioDecoder::Open(const std::string& path) {
   Close();
-  failure_ = TMediaDevice::kOk;
-  detail_.clear();
+  failure_ = {};
   timedOut_ = false;
   // FFmpeg logs to stderr by default; a player's terminal is not the place for a
   // demuxer's remarks, and every failure we care about comes back as an error code.
@@ -207,10 +204,10 @@ bool TAudioDecoder::Open(const std::string& path) {
   // Our own descriptor, checked before anything reads it: a pipe or a device would block or
   // never end. Non-blocking only for the open itself (a FIFO's open waits for a writer).
   fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd_ < 0) return Fail(TMediaDevice::kCannotRead, std::strerror(errno));
+  if (fd_ < 0) return Fail(TMediaError::kCannotRead, std::strerror(errno));
   struct stat info {};
-  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return Fail(TMediaDevice::kNotRegular);
-  if (info.st_size == 0) return Fail(TMediaDevice::kEmptyFile);
+  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return Fail(TMediaError::kNotRegular);
+  if (info.st_size == 0) return Fail(TMediaError::kEmptyFile);
   openSize_ = info.st_size;
   ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 
@@ -226,7 +223,7 @@ bool TAudioDecoder::Open(const std::string& path) {
     if (io_ == nullptr) av_free(buffer);
   }
   format_ = avformat_alloc_context();
-  if (io_ == nullptr || format_ == nullptr) return Fail(TMediaDevice::kNoMemory);
+  if (io_ == nullptr || format_ == nullptr) return Fail(TMediaError::kNoMemory);
   format_->pb = io_;
   format_->interrupt_callback.callback = &Interrupt;
   format_->interrupt_callback.opaque = this;
@@ -242,20 +239,20 @@ bool TAudioDecoder::Open(const std::string& path) {
   if (stream_ == AVERROR_DECODER_NOT_FOUND) {
     const int any = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     const AVCodecParameters* par = any >= 0 ? format_->streams[any]->codecpar : nullptr;
-    if (par == nullptr) return Fail(TMediaDevice::kNoCodec);
+    if (par == nullptr) return Fail(TMediaError::kNoCodec);
     // A format tag we do decode, with fields no such sound has (PCM of 51 bits, say), is a
     // damaged header, not an unknown format.
     const AVCodecID tagged = av_codec_get_id(RiffTags(), par->codec_tag);
     if (par->codec_id == AV_CODEC_ID_NONE && tagged != AV_CODEC_ID_NONE &&
         avcodec_find_decoder(tagged) != nullptr) {
-      return Fail(TMediaDevice::kDamaged, "its format fields are impossible");
+      return Fail(TMediaError::kDamaged, "its format fields are impossible");
     }
-    return Fail(TMediaDevice::kNoCodec, CodecName(par->codec_id, par->codec_tag));
+    return Fail(TMediaError::kNoCodec, CodecName(par->codec_id, par->codec_tag));
   }
   if (stream_ < 0) {
     FailOpen(stream_, false);
-    if (failure_ != TMediaDevice::kTagsOnly && failure_ != TMediaDevice::kTooSlow) {
-      failure_ = TMediaDevice::kNotSound;
+    if (failure_.Code() != TMediaError::kTagsOnly && failure_.Code() != TMediaError::kTooSlow) {
+      failure_ = TMediaError::kNotSound;
     }
     return false;
   }
@@ -275,15 +272,15 @@ bool TAudioDecoder::Open(const std::string& path) {
   decoderDef_ = decoder;
   packet_ = av_packet_alloc();
   frame_ = av_frame_alloc();
-  if (packet_ == nullptr || frame_ == nullptr) return Fail(TMediaDevice::kNoMemory);
+  if (packet_ == nullptr || frame_ == nullptr) return Fail(TMediaError::kNoMemory);
   ret = OpenCodec();
   const std::string name = CodecName(stream->codecpar->codec_id, stream->codecpar->codec_tag);
-  if (ret == AVERROR(ENOMEM)) return Fail(TMediaDevice::kNoMemory);
-  if (ret < 0) return Fail(TMediaDevice::kDamaged, "its " + name + " sound cannot be set up");
+  if (ret == AVERROR(ENOMEM)) return Fail(TMediaError::kNoMemory);
+  if (ret < 0) return Fail(TMediaError::kDamaged, "its " + name + " sound cannot be set up");
   rate_ = codec_->sample_rate;
   channels_ = codec_->ch_layout.nb_channels;
   if (rate_ <= 0 || channels_ <= 0) {
-    return Fail(TMediaDevice::kDamaged, "it gives no sample rate or channel count");
+    return Fail(TMediaError::kDamaged, "it gives no sample rate or channel count");
   }
   outChannels_ = std::min(channels_, 2);
   decoded_.reserve(static_cast<std::size_t>(1 << 15) * static_cast<std::size_t>(outChannels_));
@@ -312,18 +309,18 @@ bool TAudioDecoder::Open(const std::string& path) {
   const bool measured = measure_ == Measure::Header    ? MeasureByHeader()
                         : measure_ == Measure::Packets ? MeasureByFrames(info.st_size)
                                                        : MeasureByDecoding();
-  if (timedOut_) return Fail(TMediaDevice::kTooSlow);
+  if (timedOut_) return Fail(TMediaError::kTooSlow);
   if (!measured) {
     // Any bytes of plain samples decode: when none did, not one whole sample is there.
-    if (pcm) return Fail(TMediaDevice::kNoSound);
-    return Fail(TMediaDevice::kSoundDamaged, name);
+    if (pcm) return Fail(TMediaError::kNoSound);
+    return Fail(TMediaError::kSoundDamaged, name);
   }
   // Opening a file that has nothing to play would look like success and play nothing.
   if (frameCount_ == 0) {
-    return Fail(HoldsOnlyTags(info.st_size) ? TMediaDevice::kTagsOnly : TMediaDevice::kNoSound);
+    return Fail(HoldsOnlyTags(info.st_size) ? TMediaError::kTagsOnly : TMediaError::kNoSound);
   }
   deadlineSet_ = false;
-  if (!Seek(0)) return Fail(TMediaDevice::kCannotRead, "its start cannot be read again");
+  if (!Seek(0)) return Fail(TMediaError::kCannotRead, "its start cannot be read again");
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TMediaBackend.h"
+#include "TMediaError.h"
 
 class TMpegAudioScanner;
 
@@ -55,11 +56,9 @@ class TAudioDecoder {
   TAudioDecoder(const TAudioDecoder&) = delete;
   TAudioDecoder& operator=(const TAudioDecoder&) = delete;
 
-  // Opens the file and measures its exact length. On failure LastFailure() gives the
-  // device's error code and FailureDetail() what may follow its text.
+  // Opens the file and measures its exact length; Failure() says why it could not.
   bool Open(const std::string& path);
-  int LastFailure() const { return failure_; }
-  const std::string& FailureDetail() const { return detail_; }
+  const TMediaError& Failure() const { return failure_; }
 
   int Rate() const { return rate_; }
   int Channels() const { return outChannels_; }
@@ -154,8 +153,7 @@ class TAudioDecoder {
   int swrChannels_ = 0;
   int mpegLayer_ = 0;
   std::int64_t frameCount_ = 0;
-  int failure_ = 0;
-  std::string detail_;
+  TMediaError failure_;
   Measure measure_ = Measure::Decode;
 
   bool deadlineSet_ = false;

@@ -21,7 +21,7 @@ class TLoadedMediaDevice : public TMediaBackend {
   bool IsOpen() const override { return device_.IsOpen(); }
   std::int32_t Length() override { return device_.Length(); }
   std::int32_t Position() override { return device_.Position(); }
-  Mode CurrentMode() override;
+  TMPModes CurrentMode() override { return device_.CurrentMode(); }
   int LastError() const override { return device_.LastError(); }
   std::string ErrorText() const override { return device_.ErrorText(); }
   std::string Notice() const override { return device_.Notice(); }

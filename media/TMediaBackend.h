@@ -7,14 +7,13 @@
 #include <string>
 
 #include "TAudioOutput.h"
+#include "TMPModes.h"
 
 // The device layer as the media player sees it. The device itself (FFmpeg, SDL) lives in a
 // module that the program loads only when it is first needed (TMediaModule); this is the
 // whole of what crosses into it. The commands are those of TMediaDevice.
 class TMediaBackend {
  public:
-  enum class Mode { NotReady, Stopped, Playing, Paused };
-
   // See TMediaDevice::Waiter and Open.
   using Waiter = std::function<bool(const std::function<bool()>& done,
                                     const std::function<std::uint64_t()>& progress)>;
@@ -35,7 +34,7 @@ class TMediaBackend {
   virtual bool IsOpen() const = 0;
   virtual std::int32_t Length() = 0;
   virtual std::int32_t Position() = 0;
-  virtual Mode CurrentMode() = 0;
+  virtual TMPModes CurrentMode() = 0;
   virtual int LastError() const = 0;
   virtual std::string ErrorText() const = 0;
   virtual std::string Notice() const = 0;

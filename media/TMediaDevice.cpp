@@ -28,49 +28,7 @@ constexpr DeviceType kDeviceTypes[] = {
     {"wav", "waveaudio"}, {"wave", "waveaudio"},
 };
 
-struct FailureText {
-  int code;
-  const char* text;
-};
-
-// Every failure the user can meet, in the player's own words.
-constexpr FailureText kFailureTexts[] = {
-    {TMediaDevice::kNoDeviceForType,
-     "No media device plays this type of file (it plays .mp3, .wma and .wav files)"},
-    {TMediaDevice::kFileNotFound, "The file does not exist"},
-    {TMediaDevice::kIsFolder, "This is a folder, not a sound file"},
-    {TMediaDevice::kCannotRead, "The file cannot be read"},
-    {TMediaDevice::kEmptyFile, "The file is empty: it holds no sound"},
-    {TMediaDevice::kNotSound, "This is not a sound file this player can read"},
-    {TMediaDevice::kNoOutput, "No audio output device could be opened"},
-    {TMediaDevice::kNotOpen, "No file is open"},
-    {TMediaDevice::kOutOfRange, "The position is outside the file"},
-    {TMediaDevice::kNotPaused, "The file is not paused"},
-    {TMediaDevice::kNotRegular,
-     "This is not a regular file (a pipe, device or socket): it cannot be played"},
-    {TMediaDevice::kTooSlow,
-     "Reading the file stalled: the disk or network share it is on may be slow or not "
-     "answering"},
-    {TMediaDevice::kDamaged, "The sound file's header is damaged"},
-    {TMediaDevice::kNoCodec, "The file's sound is in a format this player cannot decode"},
-    {TMediaDevice::kTagsOnly, "The file holds tags but no sound"},
-    {TMediaDevice::kNoSound, "The file holds no sound"},
-    {TMediaDevice::kSoundDamaged, "The file's sound is damaged: none of it decodes"},
-    {TMediaDevice::kNoMemory, "There is not enough memory to open the file"},
-    {TMediaDevice::kOtherRate,
-     "Part of the file changes to another sample rate: that part plays as silence"},
-    {TMediaDevice::kAborted, "The file was not opened: the player is closing"},
-};
-
 }  // namespace
-
-std::string TMediaDevice::Text(int code, const std::string& detail) {
-  std::string text = "Unknown error code";
-  for (const FailureText& e : kFailureTexts) {
-    if (e.code == code) text = e.text;
-  }
-  return detail.empty() ? text : text + " (" + detail + ")";
-}
 
 class TMediaDevice::Guard {
  public:
@@ -112,16 +70,14 @@ std::string TMediaDevice::DeviceTypeFor(const std::string& path) {
 }
 
 int TMediaDevice::Fail(int code, const std::string& detail) {
-  lastError_ = code;
-  errorText_ = Text(code, detail);
+  lastError_ = TMediaError(code, detail);
   return code;
 }
 
 struct TMediaDevice::Opening {
   std::string path;
   std::unique_ptr<TAudioDecoder> decoder;
-  int code = kOk;
-  std::string detail;
+  TMediaError error;
   std::atomic<std::uint64_t> bytes{0};
   std::atomic<bool> done{false};
 };
@@ -129,22 +85,25 @@ struct TMediaDevice::Opening {
 void TMediaDevice::Prepare(Opening& o) {
   const std::string& path = o.path;
   auto fail = [&](int code, std::string detail = {}) {
-    o.code = code;
-    o.detail = std::move(detail);
+    o.error = TMediaError(code, std::move(detail));
   };
-  if (DeviceTypeFor(path).empty()) return fail(kNoDeviceForType);
+  if (DeviceTypeFor(path).empty()) return fail(TMediaError::kNoDeviceForType);
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return fail(kFileNotFound);
-    return fail(kCannotRead, std::strerror(errno));
+    if (errno == ENOENT || errno == ENOTDIR) return fail(TMediaError::kFileNotFound);
+    return fail(TMediaError::kCannotRead, std::strerror(errno));
   }
-  if (S_ISDIR(info.st_mode)) return fail(kIsFolder);
+  if (S_ISDIR(info.st_mode)) return fail(TMediaError::kIsFolder);
   // Refused before anything opens it: a pipe would block the open, a device never ends.
-  if (!S_ISREG(info.st_mode)) return fail(kNotRegular);
-  if (info.st_size == 0) return fail(kEmptyFile);
-  if (::access(path.c_str(), R_OK) != 0) return fail(kCannotRead, std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) return fail(TMediaError::kNotRegular);
+  if (info.st_size == 0) return fail(TMediaError::kEmptyFile);
+  if (::access(path.c_str(), R_OK) != 0)
+    return fail(TMediaError::kCannotRead, std::strerror(errno));
   auto decoder = std::make_unique<TAudioDecoder>(&o.bytes);
-  if (!decoder->Open(path)) return fail(decoder->LastFailure(), decoder->FailureDetail());
+  if (!decoder->Open(path)) {
+    o.error = decoder->Failure();
+    return;
+  }
   o.decoder = std::move(decoder);
 }
 
@@ -161,11 +120,14 @@ int TMediaDevice::Open(const std::string& path, const Waiter& wait) {
       opening->done = true;
     }).detach();
     if (!wait([&] { return opening->done.load(); }, [&] { return opening->bytes.load(); })) {
-      return Fail(kAborted);
+      return Fail(TMediaError::kAborted);
     }
-    if (!opening->done) return Fail(kTooSlow);
+    if (!opening->done) return Fail(TMediaError::kTooSlow);
   }
-  if (opening->code != kOk) return Fail(opening->code, opening->detail);
+  if (opening->error) {
+    lastError_ = opening->error;
+    return opening->error.Code();
+  }
   opening->decoder->StopCounting();
   return Attach(std::move(opening->decoder));
 }
@@ -175,7 +137,7 @@ int TMediaDevice::Attach(std::unique_ptr<TAudioDecoder> decoder) {
   const std::string reason =
       output->Open(decoder->Rate(), decoder->Channels(),
                    [this](std::int16_t* dst, std::size_t n) { return Pull(dst, n); });
-  if (!reason.empty()) return Fail(kNoOutput, reason);
+  if (!reason.empty()) return Fail(TMediaError::kNoOutput, reason);
 
   const bool otherRate = decoder->HasOtherRate();
   auto reader = std::make_unique<TReadAhead>(std::move(decoder));
@@ -186,75 +148,74 @@ int TMediaDevice::Attach(std::unique_ptr<TAudioDecoder> decoder) {
   frames_ = reader_->FrameCount();
   rate_ = reader_->Rate();
   next_ = 0;
-  mode_ = Mode::Stopped;
+  mode_ = TMPModes::mpStopped;
   open_ = true;
-  lastError_ = kOk;
-  errorText_.clear();
-  if (otherRate) notice_ = Text(kOtherRate);
-  return kOk;
+  lastError_ = {};
+  if (otherRate) notice_ = TMediaError::Text(TMediaError::kOtherRate);
+  return TMediaError::kOk;
 }
 
 int TMediaDevice::Close() {
-  if (!open_) return kNotOpen;
+  if (!open_) return TMediaError::kNotOpen;
   notice_.clear();
   output_->Close();  // after this no pull runs any more
   output_.reset();
   reader_.reset();
   open_ = false;
-  mode_ = Mode::NotReady;
+  mode_ = TMPModes::mpNotReady;
   next_ = frames_ = 0;
-  return kOk;
+  return TMediaError::kOk;
 }
 
 int TMediaDevice::Play() {
-  if (!open_) return Fail(kNotOpen);
+  if (!open_) return Fail(TMediaError::kNotOpen);
   Guard guard(output_.get());
   return Start();
 }
 
 int TMediaDevice::Pause() {
-  if (!open_) return Fail(kNotOpen);
+  if (!open_) return Fail(TMediaError::kNotOpen);
   Guard guard(output_.get());
   Settle();
-  if (mode_ == Mode::Playing) {
+  if (mode_ == TMPModes::mpPlaying) {
     Halt();
-    mode_ = Mode::Paused;
+    mode_ = TMPModes::mpPaused;
   }
-  return kOk;
+  return TMediaError::kOk;
 }
 
 int TMediaDevice::Resume() {
-  if (!open_) return Fail(kNotOpen);
+  if (!open_) return Fail(TMediaError::kNotOpen);
   Guard guard(output_.get());
   Settle();
-  if (mode_ != Mode::Paused) return Fail(kNotPaused);
+  if (mode_ != TMPModes::mpPaused) return Fail(TMediaError::kNotPaused);
   return Start();
 }
 
 int TMediaDevice::Stop() {
-  if (!open_) return Fail(kNotOpen);
+  if (!open_) return Fail(TMediaError::kNotOpen);
   Guard guard(output_.get());
   Settle();
   Halt();
-  mode_ = Mode::Stopped;
-  return kOk;
+  mode_ = TMPModes::mpStopped;
+  return TMediaError::kOk;
 }
 
 void TMediaDevice::Settle() {
-  if (mode_ == Mode::Playing && next_ >= frames_ && output_->Buffered() == 0) {
-    mode_ = Mode::Stopped;
+  if (mode_ == TMPModes::mpPlaying && next_ >= frames_ && output_->Buffered() == 0) {
+    mode_ = TMPModes::mpStopped;
   }
 }
 
 int TMediaDevice::Start() {
-  const Mode before = mode_;
-  mode_ = Mode::Playing;
+  const TMPModes before = mode_;
+  mode_ = TMPModes::mpPlaying;
   const std::string reason = output_->SetRunning(true);
   if (!reason.empty()) {
     mode_ = before;
-    return Fail(kNoOutput, reason);
+    return Fail(TMediaError::kNoOutput, reason);
   }
-  return kOk;
+  return TMediaError::kOk;
 }
 
 void TMediaDevice::Halt() {
@@ -269,19 +230,19 @@ int TMediaDevice::SeekToStart() {
 }
 
 int TMediaDevice::Seek(std::int32_t ms) {
-  if (!open_) return Fail(kNotOpen);
+  if (!open_) return Fail(TMediaError::kNotOpen);
   Guard guard(output_.get());
   if (ms < 0 || ms > ToMs(frames_)) {
-    return Fail(kOutOfRange);
+    return Fail(TMediaError::kOutOfRange);
   }
   output_->Drop();
-  mode_ = Mode::Stopped;
+  mode_ = TMPModes::mpStopped;
   // The first frame at or after ms, so that the position reads back as ms exactly.
   const std::int64_t target =
       std::min<std::int64_t>((std::int64_t{ms} * rate_ + 999) / 1000, frames_);
   reader_->Seek(target);  // a file that cannot be positioned just ends at the next play
   next_ = target;
-  return kOk;
+  return TMediaError::kOk;
 }
 
 std::int32_t TMediaDevice::ToMs(std::int64_t frames) const {
@@ -304,8 +265,8 @@ std::int32_t TMediaDevice::Position() {
               std::min<std::int64_t>(static_cast<std::int64_t>(output_->Buffered()), next_));
 }
 
-TMediaDevice::Mode TMediaDevice::CurrentMode() {
-  if (!open_) return Mode::NotReady;
+TMPModes TMediaDevice::CurrentMode() {
+  if (!open_) return TMPModes::mpNotReady;
   Guard guard(output_.get());
   Settle();
   return mode_;
@@ -315,7 +276,7 @@ TMediaDevice::Mode TMediaDevice::CurrentMode() {
 // callback). It only copies what the reading thread has decoded: nothing here waits on the
 // file, except for a test's output, whose clock waits for it.
 std::size_t TMediaDevice::Pull(std::int16_t* dst, std::size_t frames) noexcept {
-  if (mode_ != Mode::Playing) return 0;
+  if (mode_ != TMPModes::mpPlaying) return 0;
   const auto left = static_cast<std::size_t>(std::max<std::int64_t>(frames_ - next_, 0));
   const std::size_t got = left == 0 ? 0 : reader_->Take(dst, std::min(frames, left), !realTime_);
   next_ += static_cast<std::int64_t>(got);

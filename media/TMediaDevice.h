@@ -6,13 +6,14 @@
 #include <string>
 
 #include "TAudioOutput.h"
+#include "TMPModes.h"
+#include "TMediaError.h"
 
 class TAudioDecoder;
 class TReadAhead;
 
 // The device layer: one sound file open at a time, driven by a small command set. Every
-// command returns 0 or one of the error codes below; ErrorText() words the last failure,
-// each code with its own text (Text).
+// command returns 0 or one of TMediaError's codes; ErrorText() words the last failure.
 //
 // Threading: commands run on the caller's thread and return promptly. Sound is read and
 // decoded ahead on a thread of its own (TReadAhead); the output's pull, on the output's
@@ -20,36 +21,6 @@ class TReadAhead;
 // which every command holds while it touches the state below, and never for long.
 class TMediaDevice {
  public:
-  enum class Mode { NotReady, Stopped, Playing, Paused };
-
-  enum Error : int {
-    kOk = 0,
-    kNoDeviceForType,  // no device serves the file's extension
-    kFileNotFound,
-    kIsFolder,
-    kCannotRead,  // permission or I/O error
-    kEmptyFile,
-    kNotSound,  // FFmpeg cannot read it as sound
-    kNoOutput,  // no audio output device could be opened
-    kNotOpen,
-    kOutOfRange,    // seek target before the start or past the end
-    kNotPaused,     // resume when not paused
-    kNotRegular,    // a pipe, device or socket
-    kTooSlow,       // reading it took longer than an open may take
-    kDamaged,       // a known format whose header cannot be read
-    kNoCodec,       // sound in a format the player cannot decode
-    kTagsOnly,      // tags but no sound
-    kNoSound,       // a sound file without samples
-    kSoundDamaged,  // a known format none of whose sound decodes
-    kNoMemory,
-    kOtherRate,  // not a failure: a notice that part of the sound plays as silence
-    kAborted,    // the open was given up: the program is closing
-  };
-
-  // The text the user reads for a failure; `detail` (the system's reason, a format's name)
-  // follows it in brackets.
-  static std::string Text(int code, const std::string& detail = {});
-
   explicit TMediaDevice(TAudioOutputFactory outputFactory = nullptr);
   ~TMediaDevice();
   TMediaDevice(const TMediaDevice&) = delete;
@@ -80,10 +51,10 @@ class TMediaDevice {
   bool IsOpen() const { return open_; }
   std::int32_t Length();
   std::int32_t Position();
-  Mode CurrentMode();
+  TMPModes CurrentMode();
 
-  int LastError() const { return lastError_; }
-  const std::string& ErrorText() const { return errorText_; }
+  int LastError() const { return lastError_.Code(); }
+  std::string ErrorText() const { return lastError_.Text(); }
   // What the user should know about the open file although it opened (part of it cannot
   // play); empty when nothing.
   const std::string& Notice() const { return notice_; }
@@ -112,13 +83,12 @@ class TMediaDevice {
   bool open_ = false;
 
   // Shared with the output's thread; only touched under the output's lock.
-  Mode mode_ = Mode::NotReady;
+  TMPModes mode_ = TMPModes::mpNotReady;
   std::int64_t next_ = 0;  // number of the next frame handed to the output
   std::int64_t frames_ = 0;
   int rate_ = 0;
 
-  int lastError_ = kOk;
-  std::string errorText_;
+  TMediaError lastError_;
   std::string notice_;
   std::function<void()> endHandler_;
 };

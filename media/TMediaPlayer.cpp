@@ -140,10 +140,10 @@ void TMediaPlayer::WatchEnd(int triesLeft) {
 void TMediaPlayer::Pause() {
   CheckOpen();
   switch (device_->CurrentMode()) {
-    case TMediaBackend::Mode::Playing:
+    case TMPModes::mpPlaying:
       Keep(device_->Pause());
       break;
-    case TMediaBackend::Mode::Paused:
+    case TMPModes::mpPaused:
       Keep(device_->Resume());
       if (error_ != 0) {
         Play();
@@ -190,18 +190,7 @@ void TMediaPlayer::SetPosition(std::int32_t ms) {
 }
 
 TMPModes TMediaPlayer::Mode() {
-  if (!device_) return TMPModes::mpNotReady;
-  switch (device_->CurrentMode()) {
-    case TMediaBackend::Mode::Stopped:
-      return TMPModes::mpStopped;
-    case TMediaBackend::Mode::Playing:
-      return TMPModes::mpPlaying;
-    case TMediaBackend::Mode::Paused:
-      return TMPModes::mpPaused;
-    case TMediaBackend::Mode::NotReady:
-      break;
-  }
-  return TMPModes::mpNotReady;
+  return device_ ? device_->CurrentMode() : TMPModes::mpNotReady;
 }
 
 std::string TMediaPlayer::Notice() const {

@@ -9,9 +9,8 @@
 #include "TAudioOutput.h"
 #include "TComponent.h"
 
+#include "TMPModes.h"
 #include "TMediaBackend.h"
-
-enum class TMPModes { mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaused, mpOpen };
 
 // What changed in the player, for those who follow it as it goes (the desktop's media
 // controls, a screen reader): its mode, a jump of its position, its length, its file.

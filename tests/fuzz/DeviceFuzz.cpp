@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::size_t cap = static_cast<std::size_t>(out.Rate()) * 30;
       out.Advance(cap);
       if (static_cast<std::size_t>(out.Heard().size() / out.Channels()) < cap) {
-        Check(device.CurrentMode() == TMediaDevice::Mode::Stopped, "stops at the end");
+        Check(device.CurrentMode() == TMPModes::mpStopped, "stops at the end");
         Check(device.Position() == length, "ends at its length");
       }
       Check(device.Seek(length / 2) == 0, "seek inside the file");

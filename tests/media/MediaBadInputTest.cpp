@@ -53,7 +53,7 @@ TEST_P(MediaBadInput, FailsClearlyOrPlaysWhatDecodes) {
   EXPECT_EQ(result, c.code) << device.ErrorText();
   if (c.failText != nullptr) {
     // The failure's own text, with what it says in brackets.
-    EXPECT_EQ(device.ErrorText().rfind(TMediaDevice::Text(c.code), 0), 0U) << device.ErrorText();
+    EXPECT_EQ(device.ErrorText().rfind(TMediaError::Text(c.code), 0), 0U) << device.ErrorText();
     EXPECT_NE(device.ErrorText().find(c.failText), std::string::npos) << device.ErrorText();
     EXPECT_FALSE(device.IsOpen());
     EXPECT_FALSE(out.IsOpen());
@@ -66,7 +66,7 @@ TEST_P(MediaBadInput, FailsClearlyOrPlaysWhatDecodes) {
   EXPECT_GE(length, 0);
   device.Play();
   out.Advance(static_cast<std::size_t>(out.Rate()) * (static_cast<std::size_t>(length) / 1000 + 2));
-  EXPECT_EQ(device.CurrentMode(), TMediaDevice::Mode::Stopped);
+  EXPECT_EQ(device.CurrentMode(), TMPModes::mpStopped);
   EXPECT_EQ(device.Position(), length);
 }
 
@@ -82,38 +82,38 @@ INSTANTIATE_TEST_SUITE_P(
     Table, MediaBadInput,
     testing::Values(
         BadCase{"MissingFile", [](const std::string& d) { return d + "/missing.mp3"; },
-                TMediaDevice::kFileNotFound, "does not exist"},
+                TMediaError::kFileNotFound, "does not exist"},
         BadCase{"Folder",
                 [](const std::string& d) {
                   std::filesystem::create_directory(d + "/folder.mp3");
                   return d + "/folder.mp3";
                 },
-                TMediaDevice::kIsFolder, "folder"},
+                TMediaError::kIsFolder, "folder"},
         BadCase{"ZeroBytes",
                 [](const std::string& d) { return fixtures::WriteBytes(d, "zero.mp3", ""); },
-                TMediaDevice::kEmptyFile, "empty"},
+                TMediaError::kEmptyFile, "empty"},
         BadCase{
             "RandomBytesNamedMp3",
             [](const std::string& d) { return fixtures::WriteRandomBytes(d, "random.mp3", 20000); },
-            TMediaDevice::kNotSound, "not a sound file"},
+            TMediaError::kNotSound, "not a sound file"},
         BadCase{"TextNamedWav",
                 [](const std::string& d) {
                   return fixtures::WriteBytes(d, "text.wav", "Just some words, no sound here.\n");
                 },
-                TMediaDevice::kNotSound, "not a sound file"},
+                TMediaError::kNotSound, "not a sound file"},
         BadCase{"UnknownExtension",
                 [](const std::string& d) {
                   return fixtures::WriteSound(d, "sound.xyz", {Kind::Wav, 8000, 1, 800});
                 },
-                TMediaDevice::kNoDeviceForType, "No media device plays this type of file"},
+                TMediaError::kNoDeviceForType, "No media device plays this type of file"},
         BadCase{"NoExtension",
                 [](const std::string& d) {
                   return fixtures::WriteSound(d, "sound", {Kind::Wav, 8000, 1, 800});
                 },
-                TMediaDevice::kNoDeviceForType, "No media device plays this type of file"},
+                TMediaError::kNoDeviceForType, "No media device plays this type of file"},
         BadCase{"EmptyWavHeader",
                 [](const std::string& d) { return fixtures::WriteEmptyWav(d, "empty.wav"); },
-                TMediaDevice::kNoSound, "holds no sound"},
+                TMediaError::kNoSound, "holds no sound"},
         // A data chunk of one byte, less than one sample frame, with that byte present.
         BadCase{"WavOfOneByte",
                 [](const std::string& d) {
@@ -121,47 +121,47 @@ INSTANTIATE_TEST_SUITE_P(
                   b[b.size() - 4] = '\1';
                   return fixtures::WriteBytes(d, "onebyte.wav", b + '\x7F');
                 },
-                TMediaDevice::kNoSound, "holds no sound"},
+                TMediaError::kNoSound, "holds no sound"},
         // Less than a millisecond of sound is still sound: it opens, with length 0.
         BadCase{"WavOfFourFrames",
                 [](const std::string& d) {
                   return fixtures::WriteSound(d, "tiny.wav", {Kind::Wav, 8000, 1, 4});
                 },
-                TMediaDevice::kOk, nullptr},
+                TMediaError::kOk, nullptr},
         BadCase{"WavContentNamedMp3",
                 [](const std::string& d) {
                   return fixtures::WriteSound(d, "really-a-wav.mp3", {Kind::Wav, 22050, 2, 11025});
                 },
-                TMediaDevice::kOk, nullptr},
+                TMediaError::kOk, nullptr},
         BadCase{"Mp3ContentNamedWma",
                 [](const std::string& d) { return ValidMp3(d, "really-an-mp3.wma"); },
-                TMediaDevice::kOk, nullptr},
+                TMediaError::kOk, nullptr},
         BadCase{"TruncatedMp3",
                 [](const std::string& d) {
                   const std::string full = ValidMp3(d, "full.mp3");
                   return fixtures::WriteTruncated(d, "cut.mp3", full, SizeOf(full) / 2 + 77);
                 },
-                TMediaDevice::kOk, nullptr},
+                TMediaError::kOk, nullptr},
         BadCase{"TruncatedHeaderlessVbrMp3",
                 [](const std::string& d) {
                   const std::string full = ValidMp3(d, "fullvbr.mp3", Kind::Mp3VbrNoHeader);
                   return fixtures::WriteTruncated(d, "cutvbr.mp3", full, SizeOf(full) / 3 + 5);
                 },
-                TMediaDevice::kOk, nullptr},
+                TMediaError::kOk, nullptr},
         BadCase{"TruncatedWma",
                 [](const std::string& d) {
                   const std::string full =
                       fixtures::WriteSound(d, "full.wma", {Kind::Wma, 44100, 2, 44100});
                   return fixtures::WriteTruncated(d, "cut.wma", full, SizeOf(full) / 2 + 33);
                 },
-                TMediaDevice::kOk, nullptr},
+                TMediaError::kOk, nullptr},
         BadCase{"TruncatedWav",
                 [](const std::string& d) {
                   const std::string full =
                       fixtures::WriteSound(d, "full.wav", {Kind::Wav, 8000, 2, 8000});
                   return fixtures::WriteTruncated(d, "cut.wav", full, SizeOf(full) / 2 + 1);
                 },
-                TMediaDevice::kOk, nullptr},
+                TMediaError::kOk, nullptr},
         // Not regular files: refused before anything reads them (a FIFO would block the
         // open until a writer comes, a device never ends).
         BadCase{"Fifo",
@@ -170,14 +170,14 @@ INSTANTIATE_TEST_SUITE_P(
                   ::mkfifo(path.c_str(), 0600);
                   return path;
                 },
-                TMediaDevice::kNotRegular, "not a regular file"},
+                TMediaError::kNotRegular, "not a regular file"},
         BadCase{"CharacterDevice",
                 [](const std::string& d) {
                   const std::string path = d + "/urandom.wav";
                   std::filesystem::create_symlink("/dev/urandom", path);
                   return path;
                 },
-                TMediaDevice::kNotRegular, "not a regular file"},
+                TMediaError::kNotRegular, "not a regular file"},
         // A WAV whose data chunk ends long before the (sparse, 5 GB) file does: FFmpeg walks
         // the rest looking for more chunks. A header needs no such reading: after 64 MB it is
         // taken for damaged, however fast the reads come.
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                   std::filesystem::resize_file(path, std::uintmax_t{5} << 30);
                   return path;
                 },
-                TMediaDevice::kDamaged, "header is damaged"},
+                TMediaError::kDamaged, "header is damaged"},
         BadCase{"TagsOnlyMp3",
                 [](const std::string& d) {
                   std::string tag = std::string("ID3\3\0\0\0\0\0\x20") + "TIT2" +
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     std::string(0x20 - 16, '\0');
                   return fixtures::WriteBytes(d, "tags.mp3", tag);
                 },
-                TMediaDevice::kTagsOnly, "tags but no sound"},
+                TMediaError::kTagsOnly, "tags but no sound"},
         // Tags at both ends with the padding tag writers leave between them.
         BadCase{"TagsAndPaddingMp3",
                 [](const std::string& d) {
@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string v1 = "TAG" + std::string(125, ' ');
                   return fixtures::WriteBytes(d, "padded.mp3", tag + std::string(4096, '\0') + v1);
                 },
-                TMediaDevice::kTagsOnly, "tags but no sound"},
+                TMediaError::kTagsOnly, "tags but no sound"},
         BadCase{"WavWithHugeFmtChunk",
                 [](const std::string& d) {
                   std::string b = fixtures::ReadBytes(
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
                   b[19] = '\x7F';
                   return fixtures::WriteBytes(d, "hugefmt.wav", b);
                 },
-                TMediaDevice::kDamaged, "header is damaged"},
+                TMediaError::kDamaged, "header is damaged"},
         BadCase{"WavOfUnknownCodec",
                 [](const std::string& d) {
                   std::string b = fixtures::ReadBytes(
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                   b[21] = '\x12';
                   return fixtures::WriteBytes(d, "unknown.wav", b);
                 },
-                TMediaDevice::kNoCodec, "cannot decode (unknown format 0x1234)"},
+                TMediaError::kNoCodec, "cannot decode (unknown format 0x1234)"},
         // PCM whose bits per sample say 51: the format is known, its header is damaged.
         BadCase{"WavOfImpossibleSampleSize",
                 [](const std::string& d) {
@@ -233,26 +233,26 @@ INSTANTIATE_TEST_SUITE_P(
                   b[34] = '\x33';
                   return fixtures::WriteBytes(d, "bits51.wav", b);
                 },
-                TMediaDevice::kDamaged, "header is damaged (its format fields are impossible)"},
+                TMediaError::kDamaged, "header is damaged (its format fields are impossible)"},
         BadCase{"Mp3WithLargePicture",
                 [](const std::string& d) {
                   return fixtures::WriteMp3WithPicture(d, "picture.mp3",
                                                        {Kind::Mp3Vbr, 44100, 2, 22050}, 3 << 20);
                 },
-                TMediaDevice::kOk, nullptr}),
+                TMediaError::kOk, nullptr}),
     BadName);
 
 // Every failure has a text of its own: a code added without one would show as unknown, and
 // two failures sharing a text could not be told apart.
 TEST(FailureTexts, EachFailureHasItsOwn) {
-  const std::string unknown = TMediaDevice::Text(-1);
+  const std::string unknown = TMediaError::Text(-1);
   std::set<std::string> seen;
-  for (int code = TMediaDevice::kNoDeviceForType; code <= TMediaDevice::kNoMemory; ++code) {
-    const std::string text = TMediaDevice::Text(code);
+  for (int code = TMediaError::kNoDeviceForType; code <= TMediaError::kNoMemory; ++code) {
+    const std::string text = TMediaError::Text(code);
     EXPECT_NE(text, unknown) << code;
     EXPECT_TRUE(seen.insert(text).second) << code << ": " << text;
   }
-  EXPECT_EQ(TMediaDevice::Text(TMediaDevice::kCannotRead, "Input/output error"),
+  EXPECT_EQ(TMediaError::Text(TMediaError::kCannotRead, "Input/output error"),
             "The file cannot be read (Input/output error)");
 }
 
@@ -282,10 +282,10 @@ TEST(MediaOpenWaiter, EndsAsTheWaiterSays) {
   const auto closing = [](const std::function<bool()>&, const std::function<std::uint64_t()>&) {
     return false;
   };
-  EXPECT_EQ(device.Open(path, stalled), TMediaDevice::kTooSlow);
-  EXPECT_EQ(device.ErrorText(), TMediaDevice::Text(TMediaDevice::kTooSlow));
+  EXPECT_EQ(device.Open(path, stalled), TMediaError::kTooSlow);
+  EXPECT_EQ(device.ErrorText(), TMediaError::Text(TMediaError::kTooSlow));
   EXPECT_FALSE(device.IsOpen());
-  EXPECT_EQ(device.Open(path, closing), TMediaDevice::kAborted);
+  EXPECT_EQ(device.Open(path, closing), TMediaError::kAborted);
   EXPECT_EQ(device.Open(path), 0) << "ready for the next file";
   fixtures::RemoveTree(dir);
 }
@@ -304,7 +304,7 @@ TEST(MediaBadInputWhilePlaying, DeletedFilePlaysOnWhole) {
   out.Advance(44100 / 2);
   std::filesystem::remove(path);
   out.Advance(44100 * 4);
-  EXPECT_EQ(device.CurrentMode(), TMediaDevice::Mode::Stopped);
+  EXPECT_EQ(device.CurrentMode(), TMPModes::mpStopped);
   EXPECT_TRUE(out.Heard() == reference.samples) << "heard " << out.Heard().size();
   EXPECT_EQ(device.SeekToStart(), 0);
   out.Clear();
@@ -343,12 +343,12 @@ TEST_P(MediaCutWhilePlaying, EndsWhereTheFileNowEnds) {
   out.Advance(44100 / 2);
   const auto before = static_cast<std::int64_t>(out.Heard().size()) / 2;
   ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(cutSize)), 0);
-  for (int i = 0; i < 300 && device.CurrentMode() == TMediaDevice::Mode::Playing; ++i) {
+  for (int i = 0; i < 300 && device.CurrentMode() == TMPModes::mpPlaying; ++i) {
     out.Advance(4410);
     const auto heard = static_cast<std::int64_t>(out.Heard().size()) / 2;
     ASSERT_EQ(device.Position(), heard * 1000 / 44100);
   }
-  EXPECT_EQ(device.CurrentMode(), TMediaDevice::Mode::Stopped);
+  EXPECT_EQ(device.CurrentMode(), TMPModes::mpStopped);
   const auto heard = static_cast<std::int64_t>(out.Heard().size()) / 2;
   EXPECT_EQ(device.Position(), heard * 1000 / 44100);
   EXPECT_EQ(device.Length(), device.Position());

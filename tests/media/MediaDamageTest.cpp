@@ -76,7 +76,7 @@ bool PlaysToItsLengthAndSeeksExactly(TMediaDevice& device, TManualAudioOutput& o
   device.Play();
   bool jumped = false;
   const std::size_t step = static_cast<std::size_t>(rate) / 10;
-  for (int i = 0; i < 400 && device.CurrentMode() == TMediaDevice::Mode::Playing; ++i) {
+  for (int i = 0; i < 400 && device.CurrentMode() == TMPModes::mpPlaying; ++i) {
     out.Advance(step);
     const auto heard = static_cast<std::int64_t>(out.Heard().size()) / out.Channels();
     if (device.Position() != ToMs(heard, rate)) {
@@ -88,7 +88,7 @@ bool PlaysToItsLengthAndSeeksExactly(TMediaDevice& device, TManualAudioOutput& o
   }
   const std::vector<std::int16_t> full = out.Heard();
   const auto played = static_cast<std::int64_t>(full.size()) / out.Channels();
-  EXPECT_EQ(device.CurrentMode(), TMediaDevice::Mode::Stopped);
+  EXPECT_EQ(device.CurrentMode(), TMPModes::mpStopped);
   EXPECT_EQ(ToMs(played, rate), length) << "played " << played << " frames";
 
   const fixtures::Decoded reference = fixtures::DecodeAll(path);
@@ -132,7 +132,7 @@ TEST_P(MediaDamage, PlaysToItsLengthAndSeeksPastTheDamageExactly) {
   if (result != 0) {
     // Only a header too damaged to read may refuse the file, and it says so itself.
     EXPECT_EQ(damage, Damage::HugeChunkSize) << device.ErrorText();
-    EXPECT_TRUE(result == TMediaDevice::kDamaged || result == TMediaDevice::kTagsOnly)
+    EXPECT_TRUE(result == TMediaError::kDamaged || result == TMediaError::kTagsOnly)
         << device.ErrorText();
     for (const char* theirs : {"Invalid", "Cannot allocate", "not permitted", "patches"}) {
       EXPECT_EQ(device.ErrorText().find(theirs), std::string::npos) << device.ErrorText();

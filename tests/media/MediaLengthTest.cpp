@@ -71,7 +71,7 @@ TEST_P(MediaLength, PlaysEveryDecodedSampleOnceAndEndsAtTheLength) {
   device.Play();
   out.Advance(static_cast<std::size_t>(reference.Frames()) + 10 * out.Period());
   EXPECT_EQ(out.Heard(), reference.samples);
-  EXPECT_EQ(device.CurrentMode(), TMediaDevice::Mode::Stopped);
+  EXPECT_EQ(device.CurrentMode(), TMPModes::mpStopped);
   EXPECT_EQ(device.Position(), device.Length());
 }
 
@@ -145,7 +145,7 @@ TEST_P(MediaTrailingTag, IsNoSound) {
     length[i] = device.Length();
     device.Play();
     out.Advance(44100 * 3);
-    EXPECT_EQ(device.CurrentMode(), TMediaDevice::Mode::Stopped);
+    EXPECT_EQ(device.CurrentMode(), TMPModes::mpStopped);
     heard[i] = out.Heard();
   }
   EXPECT_EQ(length[1], length[0]);

@@ -109,7 +109,7 @@ TEST_P(MediaSound, SeekLandsOnTheExactFrame) {
     device_.Play();
     out_.Advance(1000);  // the seek also has to stop what plays
     ASSERT_EQ(device_.Seek(ms), 0);
-    EXPECT_EQ(device_.CurrentMode(), TMediaDevice::Mode::Stopped);
+    EXPECT_EQ(device_.CurrentMode(), TMPModes::mpStopped);
     EXPECT_EQ(device_.Position(), ms);
     out_.Clear();
     device_.Play();
@@ -230,12 +230,12 @@ TEST(MediaRateChange, TheOtherRatePlaysAsSilenceAndIsNamed) {
   TManualAudioOutput out;
   TMediaDevice device(out.Factory());
   ASSERT_EQ(device.Open(path), 0) << device.ErrorText();
-  EXPECT_EQ(device.Notice(), TMediaDevice::Text(TMediaDevice::kOtherRate));
+  EXPECT_EQ(device.Notice(), TMediaError::Text(TMediaError::kOtherRate));
   EXPECT_LE(std::llabs(device.Length() - total * 1000 / 44100), 1);
   EXPECT_EQ(out.Rate(), 44100);
   device.Play();
   out.Advance(static_cast<std::size_t>(total) + 4096);
-  EXPECT_EQ(device.CurrentMode(), TMediaDevice::Mode::Stopped);
+  EXPECT_EQ(device.CurrentMode(), TMPModes::mpStopped);
   const std::vector<std::int16_t>& heard = out.Heard();
   ASSERT_LE(std::llabs(static_cast<std::int64_t>(heard.size() / 2) - total), 1);
   const std::vector<std::int16_t> first = fixtures::DecodeAll(dir + "/rates.mp3.part0.mp3").samples;

@@ -37,7 +37,7 @@ class SdlOutput : public testing::Test {
   static bool WaitForStop(TMediaDevice& device) {
     for (auto until = std::chrono::steady_clock::now() + 20s;
          std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(10ms)) {
-      if (device.CurrentMode() == TMediaDevice::Mode::Stopped) return true;
+      if (device.CurrentMode() == TMPModes::mpStopped) return true;
     }
     return false;
   }
@@ -65,7 +65,7 @@ TEST_F(SdlOutput, DummyPlaysToTheEndAndHoldsStillWhilePaused) {
   EXPECT_LE(paused, before + 100);
   std::this_thread::sleep_for(150ms);
   EXPECT_EQ(device.Position(), paused);
-  EXPECT_EQ(device.CurrentMode(), TMediaDevice::Mode::Paused);
+  EXPECT_EQ(device.CurrentMode(), TMPModes::mpPaused);
   device.Resume();
   ASSERT_TRUE(WaitForStop(device));
   EXPECT_EQ(device.Position(), device.Length());
@@ -203,7 +203,7 @@ TEST_F(SdlOutput, DiskWritesExactlyTheDecodedSamples) {
 
 TEST_F(SdlOutput, NoDriverFailsTheOpenAndSaysWhy) {
   TMediaDevice device;
-  EXPECT_EQ(device.Open(wav_), TMediaDevice::kNoOutput);
+  EXPECT_EQ(device.Open(wav_), TMediaError::kNoOutput);
   EXPECT_NE(device.ErrorText().find("No audio output"), std::string::npos) << device.ErrorText();
   EXPECT_FALSE(device.IsOpen());
 }

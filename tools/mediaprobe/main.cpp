@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     const int code = device.Open(argv[i]);
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (code == TMediaDevice::kOk) {
+    if (code == TMediaError::kOk) {
       std::printf("%s: length %d ms, opened in %.1f ms\n", argv[i], device.Length(), ms);
     } else {
       std::printf("%s: %s [%d], after %.1f ms\n", argv[i], device.ErrorText().c_str(), code, ms);

@@ -1,0 +1,47 @@
+#include "TMediaError.h"
+
+namespace {
+
+struct FailureText {
+  int code;
+  const char* text;
+};
+
+// Every failure the user can meet, in the player's own words.
+constexpr FailureText kFailureTexts[] = {
+    {TMediaError::kNoDeviceForType,
+     "No media device plays this type of file (it plays .mp3, .wma and .wav files)"},
+    {TMediaError::kFileNotFound, "The file does not exist"},
+    {TMediaError::kIsFolder, "This is a folder, not a sound file"},
+    {TMediaError::kCannotRead, "The file cannot be read"},
+    {TMediaError::kEmptyFile, "The file is empty: it holds no sound"},
+    {TMediaError::kNotSound, "This is not a sound file this player can read"},
+    {TMediaError::kNoOutput, "No audio output device could be opened"},
+    {TMediaError::kNotOpen, "No file is open"},
+    {TMediaError::kOutOfRange, "The position is outside the file"},
+    {TMediaError::kNotPaused, "The file is not paused"},
+    {TMediaError::kNotRegular,
+     "This is not a regular file (a pipe, device or socket): it cannot be played"},
+    {TMediaError::kTooSlow,
+     "Reading the file stalled: the disk or network share it is on may be slow or not "
+     "answering"},
+    {TMediaError::kDamaged, "The sound file's header is damaged"},
+    {TMediaError::kNoCodec, "The file's sound is in a format this player cannot decode"},
+    {TMediaError::kTagsOnly, "The file holds tags but no sound"},
+    {TMediaError::kNoSound, "The file holds no sound"},
+    {TMediaError::kSoundDamaged, "The file's sound is damaged: none of it decodes"},
+    {TMediaError::kNoMemory, "There is not enough memory to open the file"},
+    {TMediaError::kOtherRate,
+     "Part of the file changes to another sample rate: that part plays as silence"},
+    {TMediaError::kAborted, "The file was not opened: the player is closing"},
+};
+
+}  // namespace
+
+std::string TMediaError::Text(int code, const std::string& detail) {
+  std::string text = "Unknown error code";
+  for (const FailureText& e : kFailureTexts) {
+    if (e.code == code) text = e.text;
+  }
+  return detail.empty() ? text : text + " (" + detail + ")";
+}
