@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -147,6 +148,12 @@ int TMediaDevice::Attach(std::unique_ptr<TAudioDecoder> decoder) {
   realTime_ = output_->RealTime();
   frames_ = reader_->FrameCount();
   rate_ = reader_->Rate();
+  channels_ = reader_->Channels();
+  fadeFrames_ = std::max<std::int64_t>(std::int64_t{rate_} * kFadeMs / 1000, 1);
+  tail_.clear();
+  tailFrom_ = 0;
+  handed_ = 0;
+  notCounted_.clear();
   next_ = 0;
   mode_ = TMPModes::mpStopped;
   open_ = true;
@@ -215,14 +222,83 @@ int TMediaDevice::Start() {
     mode_ = before;
     return Fail(TMediaError::kNoOutput, reason);
   }
+  // The file's own start plays as the file begins; anywhere else the sound comes in
+  // from silence.
+  if (before != TMPModes::mpPlaying) fadedIn_ = next_ == 0 ? fadeFrames_ : 0;
   return TMediaError::kOk;
 }
 
 void TMediaDevice::Halt() {
-  // The output plays out what it already holds (at most one short period) and asks for no
-  // more, so a later play goes on from the next frame with no gap and no repeat, whatever
-  // the sound system does with a stream that closes.
-  output_->SetRunning(false);
+  if (mode_ != TMPModes::mpPlaying || !tail_.empty()) return;
+  // The output plays out what it already holds (at most one short period), then the fade;
+  // then it asks for no more. The fade is made of the sound's next frames without taking
+  // them, so a later play goes on from the very frame where the fade began.
+  const auto left = static_cast<std::size_t>(std::max<std::int64_t>(frames_ - next_, 0));
+  const std::size_t want = std::min(static_cast<std::size_t>(fadeFrames_), left);
+  tail_.resize(want * static_cast<std::size_t>(channels_));
+  const std::size_t got = reader_->Peek(tail_.data(), want, !realTime_);
+  tail_.resize(got * static_cast<std::size_t>(channels_));
+  tailFrom_ = 0;
+  // Down from wherever a fade-in had got to.
+  const double level =
+      std::min(1.0, static_cast<double>(fadedIn_ + 1) / static_cast<double>(fadeFrames_));
+  for (std::size_t i = 0; i < got; ++i) {
+    const double gain = level *
+                        static_cast<double>(fadeFrames_ - 1 - static_cast<std::int64_t>(i)) /
+                        static_cast<double>(fadeFrames_);
+    for (int c = 0; c < channels_; ++c) {
+      std::int16_t& v =
+          tail_[i * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(c)];
+      v = static_cast<std::int16_t>(std::lround(v * gain));
+    }
+  }
+}
+
+void TMediaDevice::FadeIn(std::int16_t* frames, std::size_t count) {
+  for (std::size_t i = 0; i < count && fadedIn_ < fadeFrames_; ++i, ++fadedIn_) {
+    const double gain = static_cast<double>(fadedIn_ + 1) / static_cast<double>(fadeFrames_);
+    for (int c = 0; c < channels_; ++c) {
+      std::int16_t& v =
+          frames[i * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(c)];
+      v = static_cast<std::int16_t>(std::lround(v * gain));
+    }
+  }
+}
+
+std::size_t TMediaDevice::GiveTail(std::int16_t* dst, std::size_t frames) {
+  const std::size_t ch = static_cast<std::size_t>(channels_);
+  const std::size_t n = std::min(frames, tail_.size() / ch - tailFrom_);
+  if (n == 0) return 0;
+  std::copy_n(tail_.data() + tailFrom_ * ch, n * ch, dst);
+  tailFrom_ += n;
+  if (tailFrom_ * ch == tail_.size()) {
+    tail_.clear();
+    tailFrom_ = 0;
+  }
+  NotCounted(handed_, handed_ + static_cast<std::int64_t>(n));
+  handed_ += static_cast<std::int64_t>(n);
+  return n;
+}
+
+void TMediaDevice::NotCounted(std::int64_t from, std::int64_t to) {
+  if (from >= to) return;
+  if (!notCounted_.empty() && notCounted_.back().second >= from) {
+    notCounted_.back().second = std::max(notCounted_.back().second, to);
+  } else {
+    notCounted_.emplace_back(from, to);
+  }
+}
+
+std::int64_t TMediaDevice::UnheardSound() {
+  const std::int64_t unheard =
+      std::min<std::int64_t>(static_cast<std::int64_t>(output_->Buffered()), handed_);
+  const std::int64_t heardTo = handed_ - unheard;
+  while (!notCounted_.empty() && notCounted_.front().second <= heardTo) {
+    notCounted_.erase(notCounted_.begin());
+  }
+  std::int64_t skip = 0;
+  for (const auto& [from, to] : notCounted_) skip += to - std::max(from, heardTo);
+  return unheard - skip;
 }
 
 int TMediaDevice::SeekToStart() {
@@ -235,7 +311,13 @@ int TMediaDevice::Seek(std::int32_t ms) {
   if (ms < 0 || ms > ToMs(frames_)) {
     return Fail(TMediaError::kOutOfRange);
   }
-  output_->Drop();
+  Settle();
+  Halt();
+  // What the output still holds sounded before the jump: it plays out, fading, but the
+  // position is the target from now on.
+  NotCounted(
+      handed_ - std::min<std::int64_t>(static_cast<std::int64_t>(output_->Buffered()), handed_),
+      handed_);
   mode_ = TMPModes::mpStopped;
   // The first frame at or after ms, so that the position reads back as ms exactly.
   const std::int64_t target =
@@ -261,8 +343,7 @@ std::int32_t TMediaDevice::Length() {
 std::int32_t TMediaDevice::Position() {
   if (!open_) return 0;
   Guard guard(output_.get());
-  return ToMs(next_ -
-              std::min<std::int64_t>(static_cast<std::int64_t>(output_->Buffered()), next_));
+  return ToMs(next_ - std::clamp<std::int64_t>(UnheardSound(), 0, next_));
 }
 
 TMPModes TMediaDevice::CurrentMode() {
@@ -276,11 +357,18 @@ TMPModes TMediaDevice::CurrentMode() {
 // callback). It only copies what the reading thread has decoded: nothing here waits on the
 // file, except for a test's output, whose clock waits for it.
 std::size_t TMediaDevice::Pull(std::int16_t* dst, std::size_t frames) noexcept {
-  if (mode_ != TMPModes::mpPlaying) return 0;
+  // A fade-out goes first; once it is over and nothing plays, the output stops asking.
+  const std::size_t faded = GiveTail(dst, frames);
+  if (mode_ != TMPModes::mpPlaying) return faded;
+  dst += faded * static_cast<std::size_t>(channels_);
+  frames -= faded;
   const auto left = static_cast<std::size_t>(std::max<std::int64_t>(frames_ - next_, 0));
-  const std::size_t got = left == 0 ? 0 : reader_->Take(dst, std::min(frames, left), !realTime_);
+  const std::size_t got =
+      left == 0 || frames == 0 ? 0 : reader_->Take(dst, std::min(frames, left), !realTime_);
+  FadeIn(dst, got);
   next_ += static_cast<std::int64_t>(got);
-  if (got > 0) return got;
+  handed_ += static_cast<std::int64_t>(got);
+  if (got > 0 || faded > 0) return faded + got;
   if (left > 0 && !reader_->Ended()) {
     // The file is slow to give its sound (a sleeping disk, a share): the sound and the
     // position stop here, and go on from this very frame when the reads come back.

@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "TAudioOutput.h"
 #include "TMPModes.h"
@@ -21,6 +23,10 @@ class TReadAhead;
 // which every command holds while it touches the state below, and never for long.
 class TMediaDevice {
  public:
+  // Pause, stop and a jump while playing fade the sound out over this long, and playing
+  // again fades it in: a cut at any sample is a click.
+  static constexpr int kFadeMs = 5;
+
   explicit TMediaDevice(TAudioOutputFactory outputFactory = nullptr);
   ~TMediaDevice();
   TMediaDevice(const TMediaDevice&) = delete;
@@ -70,10 +76,20 @@ class TMediaDevice {
   static void Prepare(Opening& opening);
   int Attach(std::unique_ptr<TAudioDecoder> decoder);
   int Fail(int code, const std::string& detail = {});
-  int Start();    // with the lock held: plays from next_
-  void Halt();    // with the lock held: silent at once, next_ back to what was heard
+  // With the lock held: plays from next_, fading in unless at the file's start.
+  int Start();
+  // With the lock held: while playing, the sound from next_ on fades out over a few
+  // milliseconds and then stops; next_ stays where the fade began.
+  void Halt();
   void Settle();  // with the lock held: playing turns to stopped once the end was heard
   std::size_t Pull(std::int16_t* dst, std::size_t frames) noexcept;
+  // Hands over what is left of a fade-out; returns how many frames.
+  std::size_t GiveTail(std::int16_t* dst, std::size_t frames);
+  void FadeIn(std::int16_t* frames, std::size_t count);
+  // Frames handed over to the output and not heard yet that count toward the position
+  // (fade-outs and what sounded before a seek do not).
+  std::int64_t UnheardSound();
+  void NotCounted(std::int64_t from, std::int64_t to);
   std::int32_t ToMs(std::int64_t frames) const;
 
   TAudioOutputFactory outputFactory_;
@@ -87,6 +103,14 @@ class TMediaDevice {
   std::int64_t next_ = 0;  // number of the next frame handed to the output
   std::int64_t frames_ = 0;
   int rate_ = 0;
+  int channels_ = 0;
+  std::int64_t fadeFrames_ = 1;
+  std::int64_t fadedIn_ = 0;        // frames of the fade-in given since the last start
+  std::vector<std::int16_t> tail_;  // a fade-out not yet handed over
+  std::size_t tailFrom_ = 0;        // in frames
+  std::int64_t handed_ = 0;         // frames handed to the output since the open
+  // Stretches [from, to) of handed_ that do not count toward the position.
+  std::vector<std::pair<std::int64_t, std::int64_t>> notCounted_;
 
   TMediaError lastError_;
   std::string notice_;

@@ -146,6 +146,14 @@ void TReadAhead::Seek(std::int64_t frame) {
 }
 
 std::size_t TReadAhead::Take(std::int16_t* dst, std::size_t frames, bool wait) noexcept {
+  return Copy(dst, frames, wait, true);
+}
+
+std::size_t TReadAhead::Peek(std::int16_t* dst, std::size_t frames, bool wait) noexcept {
+  return Copy(dst, frames, wait, false);
+}
+
+std::size_t TReadAhead::Copy(std::int16_t* dst, std::size_t frames, bool wait, bool take) noexcept {
   State& s = *state_;
   std::unique_lock<std::mutex> guard(s.lock);
   if (wait) {
@@ -154,16 +162,19 @@ std::size_t TReadAhead::Take(std::int16_t* dst, std::size_t frames, bool wait) n
   }
   // A real-time output gets a whole period or nothing: a part would leave a gap of
   // silence inside the sound when the buffer is refilling after a stall.
-  if (!wait && !s.ended && s.count < std::min(frames, s.capacity)) return 0;
+  if (take && !wait && !s.ended && s.count < std::min(frames, s.capacity)) return 0;
   const std::size_t n = std::min(frames, s.count);
+  std::size_t from = s.head;
   for (std::size_t done = 0; done < n;) {
-    const std::size_t run = std::min(n - done, s.capacity - s.head);
-    std::memcpy(dst + done * s.channels, s.ring.data() + s.head * s.channels,
+    const std::size_t run = std::min(n - done, s.capacity - from);
+    std::memcpy(dst + done * s.channels, s.ring.data() + from * s.channels,
                 run * s.channels * sizeof(std::int16_t));
     done += run;
-    s.head = (s.head + run) % s.capacity;
-    s.count -= run;
+    from = (from + run) % s.capacity;
   }
+  if (!take) return n;
+  s.head = from;
+  s.count -= n;
   if (n > 0 && !s.refilling && s.count <= s.capacity / 2) s.wake.notify_all();
   return n;
 }

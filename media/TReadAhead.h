@@ -36,6 +36,9 @@ class TReadAhead {
   // only at the end of the sound, or none while they are not all there yet. With `wait`,
   // waits until they are (an output whose clock is not real time: a test's). Never throws.
   std::size_t Take(std::int16_t* dst, std::size_t frames, bool wait) noexcept;
+  // Copies up to `frames` buffered frames to `dst` without taking them: the next Take
+  // starts with the same frames. Returns how many there were; with `wait`, as Take.
+  std::size_t Peek(std::int16_t* dst, std::size_t frames, bool wait) noexcept;
   // Whether the sound is over: everything up to its end has been taken. Its end, then, is
   // EndFrame(): FrameCount(), or less for a file cut short while it plays.
   bool Ended() const;
@@ -44,6 +47,7 @@ class TReadAhead {
  private:
   struct State;
   static void Run(std::shared_ptr<State> state);
+  std::size_t Copy(std::int16_t* dst, std::size_t frames, bool wait, bool take) noexcept;
 
   std::shared_ptr<State> state_;
   std::thread thread_;

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "AppFixture.h"
+#include "TMediaDevice.h"
 
 namespace {
 
@@ -30,13 +31,6 @@ class Transport : public MainWindow {
   void FF() { Form1->FFButtonClick(Form1->FFButton); }
   TMPModes Mode() { return Form1->MediaPlayer1->Mode(); }
   std::int32_t Position() { return Form1->MediaPlayer1->Position(); }
-  // Decoded samples of the file from `fromMs` for `ms`, as the output should have heard them.
-  std::vector<std::int16_t> Expected(int fromMs, int ms) {
-    const fixtures::Decoded all = fixtures::DecodeAll(path);
-    const auto from = all.samples.begin() + fromMs * 8;
-    return {from, from + ms * 8};
-  }
-
   std::string path;
 };
 
@@ -96,6 +90,7 @@ TEST_F(Transport, EachButtonFromEachState) {
     for (std::size_t s = 0; s < std::size(states); ++s) {
       SCOPED_TRACE(std::string(b.button) + " when " + states[s].name);
       Rew();
+      Ms(10);  // what the last state left fades out
       Form1->Timer1Timer(nullptr);
       const std::string positionText = Form1->PositionText->Caption();
       states[s].reach(*this);
@@ -121,26 +116,40 @@ TEST_F(Transport, TwentyFastForwardsSkipOneSecond) {
   EXPECT_EQ(Mode(), TMPModes::mpPlaying);
 }
 
-// What reaches the output: no gap and no repeat across a pause, a stop, and a rewind.
+// What reaches the output: no gap and no repeat across a pause, a stop, and a rewind, only
+// the sound fading out where it halts and in where it goes on.
 TEST_F(Transport, TheSoundGoesOnFromWhereItWas) {
   Play();
   Ms(400);
   Pause();
-  Ms(300);  // paused: nothing is heard
+  Ms(300);  // paused: nothing is heard after the fade
   Pause();
   Ms(200);
   Stop();
   Ms(100);
   Play();
   Ms(100);
-  ASSERT_EQ(output.Heard().size(), 700u * 8);
-  EXPECT_EQ(output.Heard(), Expected(0, 700));
+  const fixtures::Decoded file = fixtures::DecodeAll(path);
+  const auto at = [&](std::int64_t ms) { return ms * file.rate / 1000; };
+  const std::int64_t fade = at(TMediaDevice::kFadeMs);
+  using fixtures::Fade;
+  EXPECT_EQ(fixtures::Mismatch(output.Heard(), file,
+                               {{0, at(400)},
+                                {at(400), at(400) + fade, Fade::Out},
+                                {at(400), at(600), Fade::In},
+                                {at(600), at(600) + fade, Fade::Out},
+                                {at(600), at(700), Fade::In}},
+                               fade),
+            "");
 
   output.Clear();
   Rew();
   Play();
   Ms(250);
-  EXPECT_EQ(output.Heard(), Expected(0, 250));
+  // The file's own start plays as it begins.
+  EXPECT_EQ(fixtures::Mismatch(output.Heard(), file,
+                               {{at(700), at(700) + fade, Fade::Out}, {0, at(250) - fade}}, fade),
+            "");
 }
 
 class NoFileYet : public MainWindow {};

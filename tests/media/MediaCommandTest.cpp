@@ -8,6 +8,7 @@
 #include "EMCIDeviceError.h"
 #include "Fixtures.h"
 #include "TManualAudioOutput.h"
+#include "TMediaDevice.h"
 #include "TMediaPlayer.h"
 
 namespace {
@@ -111,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   p.Resume();
                                   ms(100);
                                 },
-                                TMPModes::mpPlaying, 400},
+                                // The pause's fade-out is heard first.
+                                TMPModes::mpPlaying, 400 - TMediaDevice::kFadeMs},
                     CommandCase{"ResumeWhileStoppedDoesNothing",
                                 [](P& p, const Clock& ms) {
                                   p.Resume();
@@ -133,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   p.Play();
                                   ms(100);
                                 },
-                                TMPModes::mpPlaying, 800},
+                                TMPModes::mpPlaying, 800 - TMediaDevice::kFadeMs},
                     CommandCase{"RewindWhilePlayingStopsAtStart",
                                 [](P& p, const Clock& ms) {
                                   p.Play();

@@ -102,16 +102,11 @@ bool PlaysToItsLengthAndSeeksExactly(TMediaDevice& device, TManualAudioOutput& o
   device.Play();
   out.Advance(static_cast<std::size_t>(played) + 10 * out.Period());
   const std::int64_t frame = (std::int64_t{at} * rate + 999) / 1000;
-  const std::vector<std::int16_t> expected(full.begin() + frame * out.Channels(), full.end());
-  if (out.Heard().size() != expected.size()) {
-    ADD_FAILURE() << "after the seek " << out.Heard().size() << " samples, expected "
-                  << expected.size();
-  } else {
-    EXPECT_TRUE(out.Heard() == expected)
-        << "first differing sample at "
-        << std::mismatch(out.Heard().begin(), out.Heard().end(), expected.begin()).first -
-               out.Heard().begin();
-  }
+  const fixtures::Decoded first{rate, out.Channels(), full};
+  EXPECT_EQ(fixtures::Mismatch(out.Heard(), first, {{frame, played, fixtures::Fade::In}},
+                               rate * TMediaDevice::kFadeMs / 1000),
+            "")
+      << "after the seek";
   return !jumped && ToMs(played, rate) == length;
 }
 

@@ -1,8 +1,13 @@
 // What reaches the output: the file's own decoded samples, with no gap or repeat across a
-// pause and from the exact frame after a seek (no decoder warm-up in front of them).
+// pause and from the exact frame after a seek (no decoder warm-up in front of them). Where
+// the sound halts or starts again it fades, and those few milliseconds are all that may
+// differ.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
 
 #include "Fixtures.h"
 #include "TManualAudioOutput.h"
@@ -45,11 +50,17 @@ class MediaSound : public testing::TestWithParam<SoundCase> {
     ASSERT_EQ(device_.Open(path_), 0) << device_.ErrorText();
   }
 
-  std::vector<std::int16_t> ReferenceFrom(std::int64_t frame) const {
-    const auto at = static_cast<std::ptrdiff_t>(frame * reference_.channels);
-    return {reference_.samples.begin() + at, reference_.samples.end()};
-  }
   void PlayToTheEnd() { out_.Advance(static_cast<std::size_t>(reference_.Frames()) + 4096); }
+  std::int64_t FadeFrames() const {
+    return std::max<std::int64_t>(std::int64_t{reference_.rate} * TMediaDevice::kFadeMs / 1000, 1);
+  }
+  // The fade-out heard when the sound halts at `frame`, and the play after it from there.
+  std::vector<fixtures::Piece> HaltAt(std::int64_t frame) const {
+    return {{frame, frame + FadeFrames(), fixtures::Fade::Out}};
+  }
+  std::string Mismatch(const std::vector<fixtures::Piece>& pieces) const {
+    return fixtures::Mismatch(out_.Heard(), reference_, pieces, FadeFrames());
+  }
 
   static inline std::string dir_;
   std::string path_;
@@ -68,12 +79,19 @@ TEST_P(MediaSound, PauseAndResumeLoseAndRepeatNothing) {
   device_.Stop();
   device_.Play();
   PlayToTheEnd();
-  EXPECT_EQ(out_.Heard(), reference_.samples);
+  using fixtures::Fade;
+  const std::int64_t f = FadeFrames();
+  EXPECT_EQ(Mismatch({{0, 3000},
+                      {3000, 3000 + f, Fade::Out},
+                      {3000, 3777, Fade::In},
+                      {3777, 3777 + f, Fade::Out},
+                      {3777, reference_.Frames(), Fade::In}}),
+            "");
 }
 
 // A real output holds some sound before it is heard: the position leaves that out, pausing
-// or stopping lets it play out, and the resume goes on after it. A seek drops it: the
-// position is the target at once.
+// or stopping lets it play out (then the fade), and the resume goes on after it. A seek
+// lets it play out too, but the position is the target at once.
 TEST_P(MediaSound, ABufferingOutputHearsEverythingOnceAndThePositionFollowsIt) {
   const auto ms = [&](std::int64_t frames) {
     return static_cast<std::int32_t>(frames * 1000 / reference_.rate);
@@ -92,7 +110,14 @@ TEST_P(MediaSound, ABufferingOutputHearsEverythingOnceAndThePositionFollowsIt) {
   EXPECT_EQ(device_.Position(), ms(3777));
   device_.Play();
   PlayToTheEnd();
-  EXPECT_EQ(out_.Heard(), reference_.samples);
+  using fixtures::Fade;
+  const std::int64_t f = FadeFrames();
+  EXPECT_EQ(Mismatch({{0, 3000},
+                      {3000, 3000 + f, Fade::Out},
+                      {3000, 4777, Fade::In},
+                      {4777, 4777 + f, Fade::Out},
+                      {4777, reference_.Frames(), Fade::In}}),
+            "");
   EXPECT_EQ(device_.Position(), device_.Length());
 
   ASSERT_EQ(device_.Seek(ms(2000)), 0);
@@ -114,13 +139,12 @@ TEST_P(MediaSound, SeekLandsOnTheExactFrame) {
     out_.Clear();
     device_.Play();
     PlayToTheEnd();
+    // Only the first round halts a play: the others begin at the end of the one before.
+    std::vector<fixtures::Piece> pieces = ms == 0 ? HaltAt(1000) : std::vector<fixtures::Piece>{};
     const std::int64_t frame = (std::int64_t{ms} * reference_.rate + 999) / 1000;
-    const std::vector<std::int16_t> expected = ReferenceFrom(frame);
-    ASSERT_EQ(out_.Heard().size(), expected.size());
-    EXPECT_TRUE(out_.Heard() == expected)
-        << "first differing sample at "
-        << std::mismatch(out_.Heard().begin(), out_.Heard().end(), expected.begin()).first -
-               out_.Heard().begin();
+    pieces.push_back(
+        {frame, reference_.Frames(), frame == 0 ? fixtures::Fade::None : fixtures::Fade::In});
+    EXPECT_EQ(Mismatch(pieces), "");
     EXPECT_EQ(device_.Position(), length);
   }
 }
@@ -137,10 +161,10 @@ TEST_P(MediaSound, TheLastOfManySeeksCounts) {
   out_.Clear();
   device_.Play();
   PlayToTheEnd();
-  const std::vector<std::int16_t> expected =
-      ReferenceFrom((std::int64_t{ms} * reference_.rate + 999) / 1000);
-  EXPECT_TRUE(out_.Heard() == expected)
-      << "heard " << out_.Heard().size() << " of " << expected.size();
+  std::vector<fixtures::Piece> pieces = HaltAt(700);
+  pieces.push_back(
+      {(std::int64_t{ms} * reference_.rate + 999) / 1000, reference_.Frames(), fixtures::Fade::In});
+  EXPECT_EQ(Mismatch(pieces), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -201,9 +225,11 @@ TEST(MediaChannelChange, EveryFramePlaysInStereo) {
     ASSERT_EQ(seeking.Seek(target), 0);
     seeking.Play();
     again.Advance(static_cast<std::size_t>(reference.Frames()));
-    const auto from = static_cast<std::ptrdiff_t>((std::int64_t{target} * 44100 + 999) / 1000 * 2);
-    EXPECT_TRUE(again.Heard() == std::vector<std::int16_t>(reference.samples.begin() + from,
-                                                           reference.samples.end()))
+    const std::int64_t from = (std::int64_t{target} * 44100 + 999) / 1000;
+    EXPECT_EQ(fixtures::Mismatch(again.Heard(), reference,
+                                 {{from, reference.Frames(), fixtures::Fade::In}},
+                                 44100 * TMediaDevice::kFadeMs / 1000),
+              "")
         << "the seek into the last part";
   }
   fixtures::RemoveTree(dir);
@@ -254,5 +280,86 @@ TEST(MediaRateChange, TheOtherRatePlaysAsSilenceAndIsNamed) {
   const std::string plain = fixtures::WriteSound(dir, "plain.mp3", {Kind::Mp3Cbr, 44100, 2, 44100});
   ASSERT_EQ(device.Open(plain), 0) << device.ErrorText();
   EXPECT_EQ(device.Notice(), "") << "a plain file after it";
+  fixtures::RemoveTree(dir);
+}
+
+// A steady tone through every transition the buttons make: no step from one sample to the
+// next is more than twice the tone's own largest, and every fade is short.
+TEST(MediaFades, NoTransitionClicks) {
+  const std::string dir = fixtures::MakeTempDir();
+  constexpr int kRate = 44100;
+  constexpr std::int64_t kFrames = kRate * 3;
+  // A 440 Hz tone near full scale, stereo, written as plain PCM.
+  std::vector<std::int16_t> tone(static_cast<std::size_t>(kFrames) * 2);
+  for (std::int64_t i = 0; i < kFrames; ++i) {
+    const auto v = static_cast<std::int16_t>(std::lround(
+        28000.0 * std::sin(2 * std::numbers::pi * 440.0 * static_cast<double>(i) / kRate)));
+    tone[static_cast<std::size_t>(i) * 2] = tone[static_cast<std::size_t>(i) * 2 + 1] = v;
+  }
+  const auto le = [](std::string& b, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+  };
+  const auto dataBytes = static_cast<std::uint32_t>(tone.size() * 2);
+  std::string wav = "RIFF";
+  le(wav, 36 + dataBytes, 4);
+  wav += "WAVEfmt ";
+  le(wav, 16, 4), le(wav, 1, 2), le(wav, 2, 2), le(wav, kRate, 4), le(wav, kRate * 4, 4);
+  le(wav, 4, 2), le(wav, 16, 2);
+  wav += "data";
+  le(wav, dataBytes, 4);
+  wav.append(reinterpret_cast<const char*>(tone.data()), dataBytes);
+  const std::string path = fixtures::WriteBytes(dir, "tone.wav", wav);
+
+  TManualAudioOutput out;
+  TMediaDevice device(out.Factory());
+  ASSERT_EQ(device.Open(path), 0) << device.ErrorText();
+  const std::size_t longest = kRate * 30 / 1000;  // frames a fade may take
+  const std::size_t window = kRate * 5 / 1000;    // holds at least one of the tone's peaks
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    bool halts;  // otherwise it starts the sound
+  };
+  const Step steps[] = {
+      {"play", [&] { device.Play(); }, false},
+      {"pause", [&] { device.Pause(); }, true},
+      {"resume", [&] { device.Resume(); }, false},
+      {"stop", [&] { device.Stop(); }, true},
+      {"play after stop", [&] { device.Play(); }, false},
+      {"jump while playing", [&] { device.Seek(1234), device.Play(); }, false},
+      {"stop", [&] { device.Stop(); }, true},
+  };
+  // What is heard in time: the output's silence where the device gave nothing counts too.
+  std::vector<std::int16_t> heard;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    const std::size_t period = kRate / 5;
+    out.Clear();
+    const std::size_t got = out.Advance(period);
+    std::vector<std::int16_t> part = out.Heard();
+    part.resize(period * 2, 0);
+    if (step.halts) {
+      EXPECT_GT(got, 0u) << "no fade";
+      EXPECT_LE(got, longest) << "the fade-out";
+    } else {
+      // Past the fade-in every few milliseconds reach the tone's full height.
+      for (std::size_t from = longest; from + window <= period; from += window) {
+        int peak = 0;
+        for (std::size_t i = from * 2; i < (from + window) * 2; ++i)
+          peak = std::max(peak, std::abs(int{part[i]}));
+        ASSERT_GE(peak, 27900) << "still fading " << from << " frames after the start";
+      }
+    }
+    heard.insert(heard.end(), part.begin(), part.end());
+  }
+  // The tone's own largest step from one sample to the next, against every transition's.
+  const auto largestStep = [](const std::vector<std::int16_t>& s) {
+    int largest = 0;
+    for (std::size_t i = 2; i < s.size(); ++i)
+      largest = std::max(largest, std::abs(int{s[i]} - int{s[i - 2]}));
+    return largest;
+  };
+  EXPECT_LE(largestStep(heard), 2 * largestStep(tone));
   fixtures::RemoveTree(dir);
 }

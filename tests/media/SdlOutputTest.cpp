@@ -148,6 +148,62 @@ class FifoCollector {
   std::thread thread_;
 };
 
+// Where `heard` differs from the reference played with halts at frames not known in
+// advance (empty when it does not). Each halt fades out over the frames from where it
+// stops, and the play after it fades in over those same frames: between the exact sound
+// before a halt and the exact sound after it lie at most two fades, none of it louder than
+// the file there. Some faded frames may be missing, when they rounded to silence and went
+// with the silence the caller cut out.
+std::string PlayedWithHalts(const std::vector<std::int16_t>& heard,
+                            const fixtures::Decoded& reference) {
+  const auto ch = static_cast<std::size_t>(reference.channels);
+  const auto frames = static_cast<std::size_t>(reference.Frames());
+  const auto fade = static_cast<std::size_t>(reference.rate * TMediaDevice::kFadeMs / 1000);
+  const std::vector<std::int16_t>& ref = reference.samples;
+  constexpr std::size_t kAgree = 32;  // frames that show the exact sound is back
+  const auto same = [&](std::size_t h, std::size_t r, std::size_t n) {
+    n = std::min(n, frames - r);
+    return h + n * ch <= heard.size() &&
+           std::equal(ref.begin() + static_cast<std::ptrdiff_t>(r * ch),
+                      ref.begin() + static_cast<std::ptrdiff_t>((r + n) * ch),
+                      heard.begin() + static_cast<std::ptrdiff_t>(h));
+  };
+  std::size_t h = 0;  // in samples
+  std::size_t r = 0;  // in frames
+  while (r < frames) {
+    if (same(h, r, 1)) {
+      h += ch;
+      ++r;
+      continue;
+    }
+    // A halt: it began at most one fade before here, where the gain still rounded to 1.
+    bool found = false;
+    for (std::size_t back = 0; back <= std::min(fade, r) && !found; ++back) {
+      const std::size_t at = h - back * ch;
+      const std::size_t from = r - back;
+      if (from + fade >= frames) break;
+      int loudest = 0;
+      for (std::size_t i = from * ch; i < (from + fade) * ch; ++i)
+        loudest = std::max(loudest, std::abs(int{ref[i]}));
+      for (std::size_t gap = 0; gap <= 2 * fade && !found; ++gap) {
+        if (at + gap * ch > heard.size()) break;
+        const bool quiet = std::all_of(heard.begin() + static_cast<std::ptrdiff_t>(at),
+                                       heard.begin() + static_cast<std::ptrdiff_t>(at + gap * ch),
+                                       [&](std::int16_t v) { return std::abs(int{v}) <= loudest; });
+        if (!quiet) break;
+        if (gap >= fade && same(at + gap * ch, from + fade, kAgree)) {
+          h = at + gap * ch;
+          r = from + fade;
+          found = true;
+        }
+      }
+    }
+    if (!found) return "heard differs from the file at frame " + std::to_string(r);
+  }
+  if (h != heard.size()) return std::to_string((heard.size() - h) / ch) + " frames too many";
+  return {};
+}
+
 // Pauses of every length: a resume while the paused device still plays out what it held,
 // one while that device is being closed (it is let go at the first request once all was
 // heard, and closing takes a few periods), and one long after. The decoded samples come out
@@ -195,9 +251,7 @@ TEST_F(SdlOutput, DiskWritesExactlyTheDecodedSamples) {
       if (j < written.size()) sound.push_back(written[j]);
       i = j + 1;
     }
-    const std::vector<std::int16_t>& decoded = fixtures::DecodeAll(wav_).samples;
-    EXPECT_GE(fixtures::FindBlock(sound, decoded), 0) << c.name;
-    EXPECT_EQ(sound.size(), decoded.size()) << c.name << ": nothing more than the sound";
+    EXPECT_EQ(PlayedWithHalts(sound, fixtures::DecodeAll(wav_)), "") << c.name;
   }
 }
 

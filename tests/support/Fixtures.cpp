@@ -627,4 +627,36 @@ std::int64_t FindBlock(const std::vector<std::int16_t>& haystack,
   return it == haystack.end() ? -1 : static_cast<std::int64_t>(it - haystack.begin());
 }
 
+std::string Mismatch(const std::vector<std::int16_t>& heard, const Decoded& reference,
+                     const std::vector<Piece>& pieces, std::int64_t fadeFrames) {
+  const auto ch = static_cast<std::size_t>(reference.channels);
+  std::size_t at = 0;  // in heard, in samples
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    const Piece& piece = pieces[p];
+    const std::int64_t to = std::min(piece.to, reference.Frames());
+    for (std::int64_t f = piece.from; f < to; ++f) {
+      const bool fading =
+          piece.fade == Fade::Out || (piece.fade == Fade::In && f - piece.from < fadeFrames);
+      for (std::size_t c = 0; c < ch; ++c, ++at) {
+        const int want = reference.samples[static_cast<std::size_t>(f) * ch + c];
+        if (at >= heard.size()) {
+          return "heard ends in piece " + std::to_string(p) + " at frame " + std::to_string(f);
+        }
+        const int got = heard[at];
+        const bool ok =
+            fading ? (want >= 0 ? got >= 0 && got <= want : got <= 0 && got >= want) : got == want;
+        if (!ok) {
+          return "piece " + std::to_string(p) + ", frame " + std::to_string(f) + " channel " +
+                 std::to_string(c) + ": heard " + std::to_string(got) + ", the file has " +
+                 std::to_string(want) + (fading ? " (fading)" : "");
+        }
+      }
+    }
+  }
+  if (at != heard.size()) {
+    return "heard " + std::to_string((heard.size() - at) / ch) + " frames more than expected";
+  }
+  return {};
+}
+
 }  // namespace fixtures

@@ -115,4 +115,19 @@ Decoded DecodeAll(const std::string& path, Layouts layouts = Layouts::Stream);
 std::int64_t FindBlock(const std::vector<std::int16_t>& haystack,
                        const std::vector<std::int16_t>& needle);
 
+// A stretch [from, to) of a decoded file as an output hears it: as it is, fading in over
+// its first frames (a play that does not start at the file's start), or fading out over
+// all of it (the sound after a pause, a stop or a jump while playing).
+enum class Fade { None, In, Out };
+struct Piece {
+  std::int64_t from;
+  std::int64_t to;
+  Fade fade = Fade::None;
+};
+// Where `heard` differs from `reference` played as `pieces` (empty when it does not). A
+// fade of `fadeFrames` may only take a sample toward zero, never past it; outside the fade
+// windows every sample must be equal, and nothing may be missing or left over.
+std::string Mismatch(const std::vector<std::int16_t>& heard, const Decoded& reference,
+                     const std::vector<Piece>& pieces, std::int64_t fadeFrames);
+
 }  // namespace fixtures
