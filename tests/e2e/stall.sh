@@ -116,11 +116,34 @@ window_home
 click 130 10
 sleep 1
 menu_closed || fail "Options answered while the open waited"
-closed_at=$EPOCHREALTIME
-click 388 11  # Close
-gone() { ! main_window; }
-wait_for 10 gone || fail "the window did not close while the open waited"
-echo "the window closed $(awk "BEGIN {printf \"%.2f\", $EPOCHREALTIME - $closed_at}") s after the click"
+# Closing ends the program at once, though a read of it stays held: nothing waits for that
+# read. The kernel keeps the thread that made it (and so the process, as a zombie) until
+# the file system answers, but the program has ended by then, with its exit code set.
+closes_within_a_second() {
+  local clicked=$EPOCHREALTIME
+  click 388 11  # Close
+  ended() { ! kill -0 "$PLAYER" 2>/dev/null || grep -q '^[0-9]* (.*) Z' "/proc/$PLAYER/stat"; }
+  wait_for 10 ended || fail "the program did not end while a read was held ($1)"
+  local took code
+  took=$(awk "BEGIN {printf \"%.2f\", $EPOCHREALTIME - $clicked}")
+  echo "the program ended $took s after the click ($1)"
+  awk "BEGIN {exit !($took <= 1.0)}" || fail "ending took $took s ($1)"
+  # The exit status as wait reports it: the 52nd field, counted after the name's bracket.
+  code=$(sed 's/.*) //' "/proc/$PLAYER/stat" 2>/dev/null | awk '{print $50}')
+  [ -z "$code" ] || [ "$code" = 0 ] || fail "the program ended with status $code ($1)"
+}
+closes_within_a_second "while the open waited"
+resume_reads
+expect_exit_0
+
+# The same while a file plays and its reads hang.
+start_player pipewire
+open_file "$song"
+click 339 38  # Play
+sleep 1
+stall_reads
+wait_for 10 some_thread_waits_for_fuse || fail "no thread of the player waits for the held read"
+closes_within_a_second "while the sound waited"
 resume_reads
 expect_exit_0
 echo "stall: ok"
