@@ -11,9 +11,10 @@
 #include <cstring>
 #include <thread>
 
-#include "TAudioDecoder.h"
 #include "TReadAhead.h"
 #include "TSdlAudioOutput.h"
+#include "TSoundOpener.h"
+#include "TSoundReader.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ int TMediaDevice::Fail(int code, const std::string& detail) {
 
 struct TMediaDevice::Opening {
   std::string path;
-  std::unique_ptr<TAudioDecoder> decoder;
+  std::unique_ptr<TSoundReader> decoder;
   TMediaError error;
   std::atomic<std::uint64_t> bytes{0};
   std::atomic<bool> done{false};
@@ -100,9 +101,10 @@ void TMediaDevice::Prepare(Opening& o) {
   if (info.st_size == 0) return fail(TMediaError::kEmptyFile);
   if (::access(path.c_str(), R_OK) != 0)
     return fail(TMediaError::kCannotRead, std::strerror(errno));
-  auto decoder = std::make_unique<TAudioDecoder>(&o.bytes);
-  if (!decoder->Open(path)) {
-    o.error = decoder->Failure();
+  TSoundOpener opener(&o.bytes);
+  auto decoder = opener.Open(path);
+  if (!decoder) {
+    o.error = opener.Failure();
     return;
   }
   o.decoder = std::move(decoder);
@@ -133,7 +135,7 @@ int TMediaDevice::Open(const std::string& path, const Waiter& wait) {
   return Attach(std::move(opening->decoder));
 }
 
-int TMediaDevice::Attach(std::unique_ptr<TAudioDecoder> decoder) {
+int TMediaDevice::Attach(std::unique_ptr<TSoundReader> decoder) {
   auto output = outputFactory_();
   const std::string reason =
       output->Open(decoder->Rate(), decoder->Channels(),

@@ -11,7 +11,7 @@
 #include "TMPModes.h"
 #include "TMediaError.h"
 
-class TAudioDecoder;
+class TSoundReader;
 class TReadAhead;
 
 // The device layer: one sound file open at a time, driven by a small command set. Every
@@ -74,7 +74,7 @@ class TMediaDevice {
   // Checks the path and opens its decoder: anything the file can be made to do happens
   // here, on any thread, touching nothing of the device.
   static void Prepare(Opening& opening);
-  int Attach(std::unique_ptr<TAudioDecoder> decoder);
+  int Attach(std::unique_ptr<TSoundReader> decoder);
   int Fail(int code, const std::string& detail = {});
   // With the lock held: plays from next_, fading in unless at the file's start.
   int Start();

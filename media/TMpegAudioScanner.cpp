@@ -1,10 +1,9 @@
 #include "TMpegAudioScanner.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+
+#include "TSoundFile.h"
 
 namespace {
 
@@ -18,17 +17,6 @@ std::uint32_t Le32(const std::uint8_t* p) {
 
 // The largest frame there is (layer 2 at 160 kbit/s and 8 kHz), with room for the next header.
 constexpr std::int64_t kMaxFrameBytes = 2881 + 4;
-
-std::int64_t ReadAt(int fd, std::uint8_t* to, std::int64_t n, std::int64_t at) {
-  std::int64_t done = 0;
-  while (done < n) {
-    const ssize_t got = ::pread(fd, to + done, static_cast<std::size_t>(n - done), at + done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    done += got;
-  }
-  return done;
-}
 
 // An ID3v2 tag's header as readers recognise it, and the tag's whole size.
 std::int64_t Id3v2Bytes(const std::uint8_t* h) {
@@ -78,19 +66,15 @@ bool TMpegAudioScanner::ParseHeader(const std::uint8_t* p, Header* h) {
   return true;
 }
 
-TMpegAudioScanner::TMpegAudioScanner(int fd, std::size_t bufferBytes,
-                                     std::atomic<std::uint64_t>* bytesRead)
-    : fd_(fd),
-      bytesRead_(bytesRead),
-      buffer_(std::max<std::size_t>(bufferBytes, 2 * kMaxFrameBytes)) {}
+TMpegAudioScanner::TMpegAudioScanner(TSoundFile& file, std::size_t bufferBytes)
+    : file_(file), buffer_(std::max<std::size_t>(bufferBytes, 2 * kMaxFrameBytes)) {}
 
 std::int64_t TMpegAudioScanner::Fill(std::int64_t at, std::int64_t n) {
   n = std::min(n, static_cast<std::int64_t>(buffer_.size()));
   if (at < bufferAt_ || at + n > bufferAt_ + bufferBytes_) {
     ++reads_;
     bufferAt_ = at;
-    bufferBytes_ = ReadAt(fd_, buffer_.data(), static_cast<std::int64_t>(buffer_.size()), at);
-    if (bytesRead_ != nullptr) *bytesRead_ += static_cast<std::uint64_t>(bufferBytes_);
+    bufferBytes_ = file_.ReadAt(buffer_.data(), static_cast<std::int64_t>(buffer_.size()), at);
   }
   return std::max<std::int64_t>(bufferAt_ + bufferBytes_ - at, 0);
 }
@@ -116,12 +100,12 @@ bool TMpegAudioScanner::Chained(std::int64_t at, std::int64_t end, int rate, int
 std::int64_t TMpegAudioScanner::SoundEnd(std::int64_t size) {
   std::int64_t end = size;
   std::uint8_t b[32] = {};
-  if (end >= 128 && ReadAt(fd_, b, 3, end - 128) == 3 && std::memcmp(b, "TAG", 3) == 0) {
+  if (end >= 128 && file_.ReadAt(b, 3, end - 128) == 3 && std::memcmp(b, "TAG", 3) == 0) {
     end -= 128;
   }
   // An APEv2 tag's footer gives the size of its items and footer, and says whether a header
   // of the same size comes before them.
-  if (end >= 32 && ReadAt(fd_, b, 32, end - 32) == 32 && std::memcmp(b, "APETAGEX", 8) == 0) {
+  if (end >= 32 && file_.ReadAt(b, 32, end - 32) == 32 && std::memcmp(b, "APETAGEX", 8) == 0) {
     const std::int64_t bytes = Le32(b + 12) + ((Le32(b + 20) & 0x80000000U) != 0 ? 32 : 0);
     if (Le32(b + 12) >= 32 && bytes <= end) end -= bytes;
   }
@@ -133,7 +117,7 @@ TMpegAudioScanner::EncoderTag TMpegAudioScanner::ReadEncoderTag(std::int64_t end
   // Readers skip every ID3v2 tag in a row before they look.
   std::int64_t at = 0;
   std::uint8_t h[10];
-  while (at < end && ReadAt(fd_, h, 10, at) == 10) {
+  while (at < end && file_.ReadAt(h, 10, at) == 10) {
     const std::int64_t skip = Id3v2Bytes(h);
     if (skip == 0) break;
     at += skip;
@@ -141,7 +125,7 @@ TMpegAudioScanner::EncoderTag TMpegAudioScanner::ReadEncoderTag(std::int64_t end
   // Bytes past the end read as zeros, as they do for FFmpeg's reader.
   std::uint8_t t[192] = {};
   Header frame;
-  if (ReadAt(fd_, t, sizeof t, at) < 4 || !ParseHeader(t, &frame) || frame.layer != 3) return tag;
+  if (file_.ReadAt(t, sizeof t, at) < 4 || !ParseHeader(t, &frame) || frame.layer != 3) return tag;
   const bool lsf = frame.samples == 576;
   const bool mono = frame.channels == 1;
   std::size_t p = 4 + (lsf ? (mono ? 9 : 17) : (mono ? 17 : 32));

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+class TSoundFile;
 
 // Finds the frames of raw MPEG audio (layers 1 to 3; MPEG 1, 2 and 2.5) in a file by their
 // headers alone, with large reads and no decoding: an hour of MP3 is walked in a few tens
@@ -19,7 +20,7 @@
 // mode. The caller sees each frame's header and decides what a change of rate means. A frame cut by
 // the end of the sound is kept as far as it goes when no junk comes right before it.
 //
-// Not thread-safe; reads the descriptor with pread, so its file position does not matter.
+// Not thread-safe; reads the file at positions of its own, so FFmpeg's position does not matter.
 class TMpegAudioScanner {
  public:
   // One frame header, as a decoder reads it.
@@ -45,10 +46,8 @@ class TMpegAudioScanner {
     int padding = 0;          // samples it put after the sound
   };
 
-  // Reads `fd` through a buffer of `bufferBytes` (a few frames at least), counting the bytes
-  // it reads into `bytesRead` when given.
-  TMpegAudioScanner(int fd, std::size_t bufferBytes,
-                    std::atomic<std::uint64_t>* bytesRead = nullptr);
+  // Reads `file` through a buffer of `bufferBytes` (a few frames at least).
+  TMpegAudioScanner(TSoundFile& file, std::size_t bufferBytes);
 
   // Where the sound may end: the file's `size` less an ID3v1 tag and an APEv2 tag at its end.
   std::int64_t SoundEnd(std::int64_t size);
@@ -71,7 +70,6 @@ class TMpegAudioScanner {
   std::int64_t Read(std::int64_t at, std::int64_t n, const std::uint8_t** bytes);
 
   std::int64_t Pieces() const { return pieces_; }
-  void CountInto(std::atomic<std::uint64_t>* bytesRead) { bytesRead_ = bytesRead; }
 
  private:
   // Makes `n` bytes from `at` readable at Bytes(at) (fewer where the file ends), reading
@@ -82,8 +80,7 @@ class TMpegAudioScanner {
   // Whether the sound ends at `at` or a frame header of one of the two rates starts there.
   bool Chained(std::int64_t at, std::int64_t end, int rate, int otherRate);
 
-  int fd_;
-  std::atomic<std::uint64_t>* bytesRead_;
+  TSoundFile& file_;
   std::vector<std::uint8_t> buffer_;
   std::int64_t bufferAt_ = 0;
   std::int64_t bufferBytes_ = 0;

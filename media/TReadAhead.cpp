@@ -6,9 +6,10 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
-#include "TAudioDecoder.h"
+#include "TSoundReader.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ struct TReadAhead::State {
   std::condition_variable filled;  // to a waiting Take: frames came, or the end
   std::condition_variable stopped;
 
-  std::unique_ptr<TAudioDecoder> decoder;  // only the thread touches it once it runs
+  std::unique_ptr<TSoundReader> decoder;  // only the thread touches it once it runs
   std::size_t channels = 1;
   std::vector<std::int16_t> ring;  // capacity frames, interleaved
   std::size_t capacity = 0;        // in frames
@@ -55,7 +56,7 @@ struct TReadAhead::State {
   }
 };
 
-TReadAhead::TReadAhead(std::unique_ptr<TAudioDecoder> decoder)
+TReadAhead::TReadAhead(std::unique_ptr<TSoundReader> decoder)
     : state_(std::make_shared<State>()),
       rate_(decoder->Rate()),
       channels_(decoder->Channels()),

@@ -5,7 +5,7 @@
 #include <memory>
 #include <thread>
 
-class TAudioDecoder;
+class TSoundReader;
 
 // Reads and decodes the open file on a thread of its own, about a second ahead of the
 // output, so that nothing the output or the window does waits on the disk or the decoder:
@@ -17,7 +17,7 @@ class TAudioDecoder;
 class TReadAhead {
  public:
   // Starts reading from the decoder's current place (frame 0 after its open).
-  explicit TReadAhead(std::unique_ptr<TAudioDecoder> decoder);
+  explicit TReadAhead(std::unique_ptr<TSoundReader> decoder);
   // Stops the thread: waits briefly for it, never for a read stuck in the kernel.
   ~TReadAhead();
   TReadAhead(const TReadAhead&) = delete;

@@ -1,0 +1,92 @@
+#include "TWavReader.h"
+
+#include <algorithm>
+#include <utility>
+
+TWavReader::TWavReader(std::unique_ptr<TSoundFile> file, TDemuxer demux, TPacketDecoder decoder)
+    : file_(std::move(file)), demux_(std::move(demux)), decoder_(std::move(decoder)) {
+  const AVCodecContext& codec = decoder_.Context();
+  rate_ = codec.sample_rate;
+  outChannels_ = std::min(codec.ch_layout.nb_channels, 2);
+  decoder_.Keep(rate_, codec.ch_layout.nb_channels, outChannels_, false);
+  queue_.SetChannels(outChannels_);
+}
+
+bool TWavReader::Measure() {
+  const AVStream* stream = demux_.Stream();
+  const std::int64_t declared = av_rescale_q(stream->duration, stream->time_base, {1, rate_});
+  // The first packet says where the samples start, and its timestamp is frame 0.
+  AVPacket* packet = demux_.Packet();
+  std::int64_t start = -1;
+  while (start < 0 && av_read_frame(demux_.Format(), packet) >= 0) {
+    if (packet->stream_index == demux_.StreamIndex()) {
+      start = packet->pos;
+      zeroPts_ = packet->pts;
+      haveZeroPts_ = zeroPts_ != AV_NOPTS_VALUE;
+    }
+    av_packet_unref(packet);
+  }
+  if (start < 0) {
+    frameCount_ = 0;
+    return true;  // a header that announces samples the file does not have: length 0
+  }
+  // A data size larger than the file (cut short, or a size field left at its maximum)
+  // counts only the frames that are there.
+  const std::int64_t size = avio_size(demux_.Format()->pb);
+  const std::int64_t present = size > start ? (size - start) / stream->codecpar->block_align : 0;
+  frameCount_ = std::max<std::int64_t>(std::min(declared, present), 0);
+  return true;
+}
+
+bool TWavReader::Seek(std::int64_t frame) {
+  queue_.Restart(frame);
+  ended_ = false;
+  if (frameCount_ == 0) {
+    ended_ = true;
+    return true;
+  }
+  needSync_ = true;
+  const AVStream* stream = demux_.Stream();
+  const std::int64_t ts =
+      (haveZeroPts_ ? zeroPts_ : 0) + av_rescale_q(frame, AVRational{1, rate_}, stream->time_base);
+  const int ret = demux_.SeekToTime(ts);
+  decoder_.Flush();
+  if (ret < 0) {
+    ended_ = true;
+    queue_.AddSilence(frameCount_ - frame);
+    return false;
+  }
+  return true;
+}
+
+bool TWavReader::Refill() {
+  queue_.StartRefill();
+  AVPacket* packet = demux_.Packet();
+  while (!ended_) {
+    if (!demux_.Next()) {
+      ended_ = true;
+      break;
+    }
+    queue_.Decoded()->clear();
+    decoder_.Decode(packet, queue_.Decoded());
+    std::int64_t first = queue_.NextIndex();
+    if (needSync_) {
+      const std::int64_t pts = packet->pts;
+      if (pts != AV_NOPTS_VALUE) {
+        first = av_rescale_q_rnd(pts - (haveZeroPts_ ? zeroPts_ : 0), demux_.Stream()->time_base,
+                                 AVRational{1, rate_}, static_cast<AVRounding>(AV_ROUND_NEAR_INF));
+      }
+      needSync_ = false;
+      queue_.SetNextIndex(first);
+    }
+    av_packet_unref(packet);
+    queue_.Place(first, 0, std::min(queue_.DecodedFrames(), frameCount_ - first));
+    if (queue_.HasPlaced()) return true;
+    if (queue_.NextIndex() >= frameCount_) ended_ = true;
+  }
+  return queue_.Finish(*file_, &frameCount_);
+}
+
+std::size_t TWavReader::Read(std::int16_t* dst, std::size_t frames) {
+  return queue_.Read(dst, frames, [this] { return Refill(); });
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+
+#include "TDemuxer.h"
+#include "TFrameQueue.h"
+#include "TPacketDecoder.h"
+#include "TSoundFile.h"
+#include "TSoundReader.h"
+
+// Reads a RIFF WAV file of plain PCM samples. Its header says how long it is: the data
+// size, checked against the file's size, so the open reads only the header. Its packets
+// keep no state between them, so their timestamps place what a seek lands on exactly.
+// (Compressed WAV has no such length: TDecodingReader reads it.)
+class TWavReader : public TSoundReader {
+ public:
+  TWavReader(std::unique_ptr<TSoundFile> file, TDemuxer demux, TPacketDecoder decoder);
+
+  // Measures the sound, once, right after the open; false when none of it can be read.
+  bool Measure();
+
+  int Rate() const override { return rate_; }
+  int Channels() const override { return outChannels_; }
+  std::int64_t FrameCount() const override { return frameCount_; }
+  bool HasOtherRate() const override { return false; }
+  bool Seek(std::int64_t frame) override;
+  std::size_t Read(std::int16_t* dst, std::size_t frames) override;
+  void StopCounting() override { file_->StopCounting(); }
+
+ private:
+  // Fills the queue with the next stretch of sound; false at the end.
+  bool Refill();
+
+  std::unique_ptr<TSoundFile> file_;  // before the demuxer, which reads through it
+  TDemuxer demux_;
+  TPacketDecoder decoder_;
+  TFrameQueue queue_;
+  int rate_ = 0;
+  int outChannels_ = 0;
+  std::int64_t frameCount_ = 0;
+  bool ended_ = false;  // nothing more comes from the file
+
+  // The first packet's timestamp is frame 0; after a seek, the first packet's timestamp
+  // says which frame it is.
+  std::int64_t zeroPts_ = 0;
+  bool haveZeroPts_ = false;
+  bool needSync_ = false;
+};
