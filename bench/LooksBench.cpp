@@ -19,7 +19,9 @@
 #include "TApplication.h"
 #include "TImage.h"
 #include "TOpenDialog.h"
+#include "TProgressBar.h"
 #include "TSpeedButton.h"
+#include "TStaticText.h"
 #include "Unit1.h"
 
 namespace {
@@ -78,6 +80,33 @@ double PlaybackCpuPerSecond(const std::string& file, bool skin, int seconds) {
   return (CpuSeconds() - before) / seconds;
 }
 
+// Processor time of one tick's repaint: the position's text and the bar change, and the
+// window paints what changed, as it does once a second while a file plays.
+double TickRepaintUs(const std::string& file, bool skin) {
+  struct Reset {
+    ~Reset() { Form1 = nullptr; }
+  } reset;
+  TApplication app;
+  app.CreateForm(Form1);
+  if (skin) Form1->Image1->SetVisible(true);
+  Form1->Show();
+  Form1->OpenDialog1->SetExecuteFunction([&](TOpenDialog& dialog) {
+    dialog.SetFileName(file);
+    return true;
+  });
+  Form1->OpenButtonClick(Form1->OpenButton);
+  QCoreApplication::processEvents();
+  constexpr int kTicks = 2000;
+  const int length = Form1->ProgressBar1->Max();
+  const double before = CpuSeconds();
+  for (int i = 0; i < kTicks; ++i) {
+    Form1->ProgressBar1->SetPosition((i * 1000) % std::max(length, 1));
+    Form1->PositionText->SetCaption(std::to_string(i % 3600));
+    QCoreApplication::processEvents();
+  }
+  return (CpuSeconds() - before) / kTicks * 1e6;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,6 +139,13 @@ int main(int argc, char** argv) {
   std::printf(
       "CPU per second of playback (MP3, %d s x 2 each): no skin %.2f ms, skin %.2f ms (%+.1f %%)\n",
       seconds, cpuNone * 1000, cpuSkin * 1000, (cpuSkin / cpuNone - 1) * 100);
+  std::vector<double> tickNone, tickSkin;
+  for (int round = 0; round < 5; ++round) {
+    tickNone.push_back(TickRepaintUs(file, false));
+    tickSkin.push_back(TickRepaintUs(file, true));
+  }
+  std::printf("one tick's repaint, median of 5 x 2000: no skin %.1f us, skin %.1f us\n",
+              Median(tickNone), Median(tickSkin));
   fixtures::RemoveTree(dir);
   Form1 = nullptr;
   return 0;
