@@ -122,6 +122,13 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
       [](const std::function<bool()>& done, const std::function<std::uint64_t()>& progress) {
         return Application->WaitWhileBusy(done, progress, TMediaBackend::kStallLimit);
       });
+  // A file whose reads fail for good while it plays ends early: the user is told why once,
+  // when it has stopped.
+  MediaPlayer1->AddListener([](TMediaPlayer& player, TMediaChange change) {
+    if (change != TMediaChange::Mode || player.Mode() != TMPModes::mpStopped) return;
+    const std::string why = player.TakeInterruption();
+    if (!why.empty()) Application->MessageBox(why, Application->Title(), MB_OK | MB_ICONWARNING);
+  });
   for (TControl* c : std::initializer_list<TControl*>{CaptionPanel, MinimizeButton, CloseButton}) {
     c->SetWorksWhileBusy(true);
   }

@@ -57,6 +57,7 @@ bool TDecodingReader::Measure() {
 }
 
 bool TDecodingReader::Seek(std::int64_t frame) {
+  file_->ForgetFailure();  // the reads are tried again from the new place
   queue_.Restart(frame);
   ended_ = false;
   landing_ = true;

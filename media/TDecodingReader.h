@@ -31,6 +31,7 @@ class TDecodingReader : public TSoundReader {
   bool Seek(std::int64_t frame) override;
   std::size_t Read(std::int16_t* dst, std::size_t frames) override;
   void StopCounting() override { file_->StopCounting(); }
+  TMediaError ReadFailure() const override { return file_->ReadFailure(); }
 
  private:
   bool SeekToMark(std::size_t mark);

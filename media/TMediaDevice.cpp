@@ -156,6 +156,7 @@ int TMediaDevice::Attach(std::unique_ptr<TSoundReader> decoder) {
   tailFrom_ = 0;
   handed_ = 0;
   notCounted_.clear();
+  interruption_ = {};
   next_ = 0;
   mode_ = TMPModes::mpStopped;
   open_ = true;
@@ -335,6 +336,13 @@ std::int32_t TMediaDevice::ToMs(std::int64_t frames) const {
   return static_cast<std::int32_t>(std::min<std::int64_t>(ms, INT32_MAX));
 }
 
+std::string TMediaDevice::TakeInterruption() {
+  if (!open_) return {};
+  Guard guard(output_.get());
+  const TMediaError failure = std::exchange(interruption_, {});
+  return failure ? failure.Text() : std::string();
+}
+
 std::int32_t TMediaDevice::Length() {
   if (!open_) return 0;
   Guard guard(output_.get());
@@ -382,6 +390,7 @@ std::size_t TMediaDevice::Pull(std::int16_t* dst, std::size_t frames) noexcept {
   // has played what it still holds (Settle).
   frames_ = std::max(next_, std::min(frames_, reader_->EndFrame()));
   next_ = frames_;
+  if (TMediaError failure = reader_->Failure()) interruption_ = std::move(failure);
   if (endHandler_) endHandler_();
   return 0;
 }

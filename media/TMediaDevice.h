@@ -64,6 +64,9 @@ class TMediaDevice {
   // What the user should know about the open file although it opened (part of it cannot
   // play); empty when nothing.
   const std::string& Notice() const { return notice_; }
+  // Why the sound ended before its length, when its reads failed for good while it played;
+  // said once: empty from then on, and when nothing went wrong.
+  std::string TakeInterruption();
   // Called on the output's thread, under its lock, once the sound has been handed over to
   // its end. Set it before the first open.
   void SetEndHandler(std::function<void()> handler) { endHandler_ = std::move(handler); }
@@ -114,5 +117,6 @@ class TMediaDevice {
 
   TMediaError lastError_;
   std::string notice_;
+  TMediaError interruption_;  // under the output's lock
   std::function<void()> endHandler_;
 };

@@ -34,6 +34,9 @@ constexpr FailureText kFailureTexts[] = {
     {TMediaError::kOtherRate,
      "Part of the file changes to another sample rate: that part plays as silence"},
     {TMediaError::kAborted, "The file was not opened: the player is closing"},
+    {TMediaError::kReadFailed,
+     "The file could not be read any further: playing ended where its sound could no longer "
+     "be read"},
 };
 
 }  // namespace

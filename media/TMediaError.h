@@ -28,8 +28,9 @@ class TMediaError {
     kNoSound,       // a sound file without samples
     kSoundDamaged,  // a known format none of whose sound decodes
     kNoMemory,
-    kOtherRate,  // not a failure: a notice that part of the sound plays as silence
-    kAborted,    // the open was given up: the program is closing
+    kOtherRate,   // not a failure: a notice that part of the sound plays as silence
+    kAborted,     // the open was given up: the program is closing
+    kReadFailed,  // reads failed while the file played, however often they were tried
   };
 
   TMediaError() = default;

@@ -193,6 +193,10 @@ TMPModes TMediaPlayer::Mode() {
   return device_ ? device_->CurrentMode() : TMPModes::mpNotReady;
 }
 
+std::string TMediaPlayer::TakeInterruption() {
+  return device_ ? device_->TakeInterruption() : std::string();
+}
+
 std::string TMediaPlayer::Notice() const {
   return device_ && device_->IsOpen() ? device_->Notice() : std::string();
 }

@@ -52,6 +52,9 @@ class TMediaPlayer : public TComponent {
   // What the user should know about the file that opened, though it did (part of it cannot
   // play); empty when nothing.
   std::string Notice() const;
+  // Why the sound ended early (its reads failed for good while it played), once: empty
+  // after that, and when it ended as it should.
+  std::string TakeInterruption();
 
   // Where the sound goes on the next Open; SDL's default output unless set. For tests.
   void SetOutputFactory(TAudioOutputFactory factory);

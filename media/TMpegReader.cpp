@@ -179,6 +179,7 @@ bool TMpegReader::AtOtherRate(std::size_t mark) const {
 }
 
 bool TMpegReader::Seek(std::int64_t frame) {
+  file_->ForgetFailure();  // the reads are tried again from the new place
   queue_.Restart(frame);
   ended_ = false;
   landing_ = true;

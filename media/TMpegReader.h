@@ -34,6 +34,7 @@ class TMpegReader : public TSoundReader {
   bool Seek(std::int64_t frame) override;
   std::size_t Read(std::int16_t* dst, std::size_t frames) override;
   void StopCounting() override { file_->StopCounting(); }
+  TMediaError ReadFailure() const override { return file_->ReadFailure(); }
 
  private:
   // Puts the bytes of frame `mark` in the demuxer's packet; false when the file no longer

@@ -40,6 +40,7 @@ struct TReadAhead::State {
   bool ended = false;              // the decoder has nothing more until a seek
   bool refilling = true;           // filling up; otherwise waiting until half is used
   std::int64_t endFrame = 0;
+  TMediaError failure;  // why the sound ended early
   bool quit = false;
   bool done = false;
 
@@ -116,6 +117,7 @@ void TReadAhead::Run(std::shared_ptr<State> state) {
       failed = true;  // out of memory, say: the sound ends where it is
     }
     const std::int64_t end = s.decoder->FrameCount();
+    TMediaError failure = s.decoder->ReadFailure();
     guard.lock();
     if (generation != s.generation) continue;  // a seek came meanwhile: this is stale
     if (failed && seek >= 0) {
@@ -128,6 +130,7 @@ void TReadAhead::Run(std::shared_ptr<State> state) {
     if (got < asked || failed) {
       s.ended = true;
       s.endFrame = end;
+      s.failure = std::move(failure);
     }
     s.filled.notify_all();
   }
@@ -183,6 +186,11 @@ std::size_t TReadAhead::Copy(std::int16_t* dst, std::size_t frames, bool wait, b
 bool TReadAhead::Ended() const {
   std::lock_guard<std::mutex> guard(state_->lock);
   return state_->ended && state_->count == 0 && state_->seekTo < 0;
+}
+
+TMediaError TReadAhead::Failure() const {
+  std::lock_guard<std::mutex> guard(state_->lock);
+  return state_->failure;
 }
 
 std::int64_t TReadAhead::EndFrame() const {

@@ -5,6 +5,8 @@
 #include <memory>
 #include <thread>
 
+#include "TMediaError.h"
+
 class TSoundReader;
 
 // Reads and decodes the open file on a thread of its own, about a second ahead of the
@@ -43,6 +45,8 @@ class TReadAhead {
   // EndFrame(): FrameCount(), or less for a file cut short while it plays.
   bool Ended() const;
   std::int64_t EndFrame() const;
+  // Why the sound ended before its length, when its reads failed for good.
+  TMediaError Failure() const;
 
  private:
   struct State;

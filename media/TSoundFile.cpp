@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -72,12 +73,30 @@ int TSoundFile::Interrupt(void* self) {
 }
 
 std::int64_t TSoundFile::ReadOnce(std::uint8_t* to, std::int64_t n, std::int64_t at) {
+  if (failed_ != 0) {
+    errno = failed_;
+    return -1;
+  }
+  std::chrono::steady_clock::time_point firstFailure{};
   while (true) {
     const ssize_t got = at < 0 ? ::read(fd_, to, static_cast<std::size_t>(n))
                                : ::pread(fd_, to, static_cast<std::size_t>(n), at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got > 0) *bytesRead_ += static_cast<std::uint64_t>(got);
-    return got;
+    if (got >= 0) {
+      *bytesRead_ += static_cast<std::uint64_t>(got);
+      return got;
+    }
+    if (errno == EINTR) continue;
+    // An open reports its failure at once; it has a time limit of its own.
+    if (deadlineSet_) return got;
+    const int error = errno;
+    const auto now = std::chrono::steady_clock::now();
+    if (firstFailure == std::chrono::steady_clock::time_point{}) firstFailure = now;
+    if (now - firstFailure >= kRetryFor) {
+      failed_ = error;
+      errno = error;
+      return -1;
+    }
+    std::this_thread::sleep_for(kRetryPause);
   }
 }
 
@@ -117,7 +136,13 @@ std::int64_t TSoundFile::Size() const {
   return ::fstat(fd_, &info) == 0 ? info.st_size : -1;
 }
 
+TMediaError TSoundFile::ReadFailure() const {
+  if (failed_ == 0) return {};
+  return {TMediaError::kReadFailed, std::strerror(failed_)};
+}
+
 bool TSoundFile::Cut(std::int64_t before) const {
+  if (failed_ != 0) return true;
   const std::int64_t size = Size();
   return size >= 0 && size < openSize_ && size < before;
 }

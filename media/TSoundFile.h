@@ -29,6 +29,11 @@ class TSoundFile {
   // the open fails as damaged, however fast the reads come.
   static constexpr std::uint64_t kHeaderBytes = std::uint64_t{64} << 20;
   static constexpr std::uint64_t kHeaderCalls = 20000;
+  // Once open, a read that fails is tried again for this long (a share coming back, a disk
+  // retrying a sector): meanwhile the sound waits, as for a slow read. Failing all along,
+  // the file counts as unreadable from there on, and its sound ends there.
+  static constexpr std::chrono::seconds kRetryFor{4};
+  static constexpr std::chrono::milliseconds kRetryPause{250};
 
   // Counts into `bytesRead` when given, from whatever thread it runs on.
   explicit TSoundFile(std::atomic<std::uint64_t>* bytesRead = nullptr);
@@ -62,8 +67,12 @@ class TSoundFile {
   // The size when opened, and now (-1 when it cannot be told).
   std::int64_t OpenSize() const { return openSize_; }
   std::int64_t Size() const;
-  // Whether the file was cut short since the open and now ends before byte `before`.
+  // Whether the file was cut short since the open and now ends before byte `before`, or
+  // has become unreadable.
   bool Cut(std::int64_t before = INT64_MAX) const;
+  // Why the file became unreadable after its open; no error while it reads.
+  TMediaError ReadFailure() const;
+  void ForgetFailure() { failed_ = 0; }
 
  private:
   // One read from byte `at`, or from the descriptor's position when `at` is negative,
@@ -75,6 +84,7 @@ class TSoundFile {
   std::atomic<std::uint64_t>* bytesRead_;
   std::atomic<std::uint64_t> ownBytes_{0};
   int fd_ = -1;
+  int failed_ = 0;  // the reads' error once they are given up
   std::int64_t openSize_ = 0;
   TIoPtr io_;
 

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "TMediaError.h"
+
 // Reads one sound file through FFmpeg as signed 16-bit interleaved frames at the file's own
 // rate (mono stays mono; more than two channels are mixed down to stereo).
 //
@@ -36,4 +38,8 @@ class TSoundReader {
   // Stops counting the bytes it reads into the open's counter: the counter may go before
   // the reader does.
   virtual void StopCounting() = 0;
+
+  // Why the sound ended early: its reads failed for good while it played. No error
+  // otherwise.
+  virtual TMediaError ReadFailure() const = 0;
 };

@@ -39,6 +39,7 @@ bool TWavReader::Measure() {
 }
 
 bool TWavReader::Seek(std::int64_t frame) {
+  file_->ForgetFailure();  // the reads are tried again from the new place
   queue_.Restart(frame);
   ended_ = false;
   if (frameCount_ == 0) {

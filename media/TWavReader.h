@@ -26,6 +26,7 @@ class TWavReader : public TSoundReader {
   bool Seek(std::int64_t frame) override;
   std::size_t Read(std::int16_t* dst, std::size_t frames) override;
   void StopCounting() override { file_->StopCounting(); }
+  TMediaError ReadFailure() const override { return file_->ReadFailure(); }
 
  private:
   // Fills the queue with the next stretch of sound; false at the end.
