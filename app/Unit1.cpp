@@ -248,6 +248,16 @@ void TForm1::OpenButtonClick(TObject*) {
   // The media layer loads on a worker thread while the user chooses, not at start-up.
   TMediaModule::StartLoading();
   if (!OpenDialog1->Execute()) return;
+  OpenChosenFile();
+}
+
+void TForm1::OpenGivenFile(const std::string& path) {
+  TMediaModule::StartLoading();
+  OpenDialog1->SetFileName(path);
+  OpenChosenFile();
+}
+
+void TForm1::OpenChosenFile() {
   // The box shows the path as text; bytes that are not UTF-8 show replaced, while the device
   // still gets the path's own bytes.
   FileText->SetCaption(QString::fromUtf8(OpenDialog1->FileName()).toStdString());

@@ -72,6 +72,10 @@ class TForm1 : public TForm {
   void AboutClick(TObject* Sender);
   void HelpClick(TObject* Sender);
 
+  // Opens `path` as if the user had chosen it in the open dialog (a file handed over by the
+  // desktop): the same path box, open, length, and failure display.
+  void OpenGivenFile(const std::string& path);
+
   // The keys that work wherever the focus is: Ctrl+O, Escape and the media keys.
   bool FormKeyDown(int key, TShiftState shift);
 
@@ -83,6 +87,8 @@ class TForm1 : public TForm {
   void Bind(T*& field, const char* name);
   // The keyboard's way through the window and what a screen reader is told.
   void DescribeForKeyboardAndReaders();
+  // Everything the open button does once a file has been chosen.
+  void OpenChosenFile();
 };
 
 // The one main window, once the application has built it.
