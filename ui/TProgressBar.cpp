@@ -31,8 +31,21 @@ void TProgressBar::SetMax(std::int32_t value) {
 void TProgressBar::SetPosition(std::int32_t value) {
   const std::int32_t clamped = std::clamp(value, min_, max_);
   if (clamped == position_) return;
+  const std::int64_t before = Drawn(position_);
   position_ = clamped;
-  Invalidate();
+  if (Drawn(position_) != before) Invalidate();
+}
+
+std::int64_t TProgressBar::Drawn(std::int32_t value) const {
+  const QStyle* style = QApplication::style();
+  if (style == nullptr || style->name() != QLatin1String("fusion")) return value;
+  // The empty bar and the full one are drawn apart from the band's width.
+  if (value <= min_) return -2;
+  if (value >= max_) return -1;
+  QStyleOptionProgressBar option;
+  option.rect = QRect(0, 0, Width(), Height());
+  const int width = style->subElementRect(QStyle::SE_ProgressBarContents, &option).width();
+  return (std::int64_t{value} - min_) * width / (std::int64_t{max_} - min_);
 }
 
 bool TProgressBar::SetProperty(const std::string& name, const TPropValue& value) {

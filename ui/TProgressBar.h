@@ -25,5 +25,11 @@ class TProgressBar : public TWinControl {
   void PaintBackground(QPainter& painter) override;
 
  private:
+  // What the bar shows at `value`, as a number that changes whenever a pixel would. With
+  // the desktop's default style the band's edge moves by whole pixels, so a position that
+  // moves it less than one leaves the bar as it was (a long file's bar changes every few
+  // seconds, not at every tick). With any other style every position counts.
+  std::int64_t Drawn(std::int32_t value) const;
+
   std::int32_t min_ = 0, max_ = 100, position_ = 0, step_ = 10;
 };
