@@ -35,6 +35,14 @@ double CpuSeconds() {
          double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// This thread's alone: the window's work, without the decoding and audio threads.
+double ThreadCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -98,13 +106,13 @@ double TickRepaintUs(const std::string& file, bool skin) {
   QCoreApplication::processEvents();
   constexpr int kTicks = 2000;
   const int length = Form1->ProgressBar1->Max();
-  const double before = CpuSeconds();
+  const double before = ThreadCpuSeconds();
   for (int i = 0; i < kTicks; ++i) {
     Form1->ProgressBar1->SetPosition((i * 1000) % std::max(length, 1));
     Form1->PositionText->SetCaption(std::to_string(i % 3600));
     QCoreApplication::processEvents();
   }
-  return (CpuSeconds() - before) / kTicks * 1e6;
+  return (ThreadCpuSeconds() - before) / kTicks * 1e6;
 }
 
 }  // namespace
