@@ -4,15 +4,6 @@
 #include <climits>
 #include <utility>
 
-namespace {
-
-// How far before a seek target decoding starts: WMA frames overlap their neighbours, so the
-// first frames after a jump are wrong. 200 ms of decoding that we throw away makes the
-// frames we keep those of a play from the start.
-constexpr std::int64_t kPrerollDivisor = 5;
-
-}  // namespace
-
 TDecodingReader::TDecodingReader(std::unique_ptr<TSoundFile> file, TDemuxer demux,
                                  TPacketDecoder decoder)
     : file_(std::move(file)), demux_(std::move(demux)), decoder_(std::move(decoder)) {
@@ -58,19 +49,10 @@ bool TDecodingReader::Measure() {
 
 bool TDecodingReader::Seek(std::int64_t frame) {
   file_->ForgetFailure();  // the reads are tried again from the new place
-  queue_.Restart(frame);
-  ended_ = false;
   landing_ = true;
-  if (frameCount_ == 0) {
-    ended_ = true;
-    return true;
-  }
-  if (timeline_.Empty()) {
-    ended_ = true;
-    queue_.AddSilence(frameCount_ - frame);
-    return true;
-  }
-  const std::int64_t start = frame - rate_ / kPrerollDivisor;
+  ended_ = !queue_.Restart(frame, frameCount_, !timeline_.Empty());
+  if (ended_) return true;
+  const std::int64_t start = frame - rate_ / TPacketTimeline::kPrerollDivisor;
   std::size_t m = 0;
   if (start > 0 && !seekFromStart_) {
     m = timeline_.MarkOf(start);

@@ -10,12 +10,18 @@ void TFrameQueue::SetChannels(int channels) {
   pending_.reserve(decoded_.capacity());
 }
 
-void TFrameQueue::Restart(std::int64_t frame) {
+bool TFrameQueue::Restart(std::int64_t frame, std::int64_t frameCount, bool hasPackets) {
   pending_.clear();
   pendingFrom_ = 0;
   gap_ = 0;
   discardBefore_ = frame;
   nextIndex_ = frame;
+  if (frameCount == 0) return false;
+  if (!hasPackets) {
+    gap_ = frameCount - frame;
+    return false;
+  }
+  return true;
 }
 
 void TFrameQueue::StartRefill() {

@@ -16,9 +16,11 @@ class TFrameQueue {
   // Frames of `channels` interleaved samples.
   void SetChannels(int channels);
 
-  // Starts over at frame `frame`: frames before it that are placed later are decoder
-  // warm-up, dropped.
-  void Restart(std::int64_t frame);
+  // Starts over at frame `frame` of a sound of `frameCount` frames: frames before it that
+  // are placed later are decoder warm-up, dropped. Returns whether there is anything to
+  // decode from there: not in an empty sound, nor in one without packets (`hasPackets`),
+  // which plays as silence to its end.
+  bool Restart(std::int64_t frame, std::int64_t frameCount, bool hasPackets = true);
   // Drops what is placed, for the next stretch of sound.
   void StartRefill();
 

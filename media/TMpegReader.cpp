@@ -10,11 +10,6 @@ extern "C" {
 
 namespace {
 
-// How far before a seek target decoding starts: MP3 frames lean on up to half a kilobyte of
-// earlier data, so the first frames after a jump are wrong. 200 ms of decoding that we throw
-// away makes the frames we keep those of a play from the start.
-constexpr std::int64_t kPrerollDivisor = 5;
-
 // The buffers the frames are read through: a large one walks the whole file once at the
 // open, a small one feeds the decoder a frame at a time.
 constexpr std::size_t kScanBufferBytes = 1 << 18;
@@ -180,19 +175,10 @@ bool TMpegReader::AtOtherRate(std::size_t mark) const {
 
 bool TMpegReader::Seek(std::int64_t frame) {
   file_->ForgetFailure();  // the reads are tried again from the new place
-  queue_.Restart(frame);
-  ended_ = false;
   landing_ = true;
-  if (frameCount_ == 0) {
-    ended_ = true;
-    return true;
-  }
-  if (timeline_.Empty()) {
-    ended_ = true;
-    queue_.AddSilence(frameCount_ - frame);
-    return true;
-  }
-  const std::int64_t start = frame - rate_ / kPrerollDivisor;
+  ended_ = !queue_.Restart(frame, frameCount_, !timeline_.Empty());
+  if (ended_) return true;
+  const std::int64_t start = frame - rate_ / TPacketTimeline::kPrerollDivisor;
   std::size_t m = 0;
   if (start > 0) {
     m = timeline_.MarkOf(start);

@@ -11,6 +11,12 @@
 // timeline, not timestamps, places what a packet decodes to.
 class TPacketTimeline {
  public:
+  // How far before a seek target decoding starts, as a part of a second: MP3 frames lean on
+  // up to half a kilobyte of earlier data and WMA frames overlap their neighbours, so the
+  // first frames after a jump are wrong. 200 ms of decoding that is thrown away makes the
+  // frames kept those of a play from the start.
+  static constexpr std::int64_t kPrerollDivisor = 5;
+
   struct Mark {
     std::int64_t pos;    // the packet's byte position
     std::int64_t first;  // number of its first frame

@@ -40,12 +40,8 @@ bool TWavReader::Measure() {
 
 bool TWavReader::Seek(std::int64_t frame) {
   file_->ForgetFailure();  // the reads are tried again from the new place
-  queue_.Restart(frame);
-  ended_ = false;
-  if (frameCount_ == 0) {
-    ended_ = true;
-    return true;
-  }
+  ended_ = !queue_.Restart(frame, frameCount_);
+  if (ended_) return true;
   needSync_ = true;
   const AVStream* stream = demux_.Stream();
   const std::int64_t ts =
