@@ -64,21 +64,29 @@ double StartToWindowMs(bool skin) {
   return ms;
 }
 
+// The main window, shown with or without a skin, with `file` opened through its own
+// handler; gone again with the returned guard.
+struct Window {
+  Window(const std::string& file, bool skin) {
+    app.CreateForm(Form1);
+    if (skin) Form1->Image1->SetVisible(true);
+    Form1->Show();
+    Form1->OpenDialog1->SetExecuteFunction([&](TOpenDialog& dialog) {
+      dialog.SetFileName(file);
+      return true;
+    });
+    Form1->OpenButtonClick(Form1->OpenButton);
+  }
+  struct Reset {
+    ~Reset() { Form1 = nullptr; }
+  } reset;  // after the application has gone
+  TApplication app;
+};
+
 // Processor time per second of playback: the file opened and played through the window's
 // own handlers, the event loop running for `seconds`.
 double PlaybackCpuPerSecond(const std::string& file, bool skin, int seconds) {
-  struct Reset {
-    ~Reset() { Form1 = nullptr; }
-  } reset;
-  TApplication app;
-  app.CreateForm(Form1);
-  if (skin) Form1->Image1->SetVisible(true);
-  Form1->Show();
-  Form1->OpenDialog1->SetExecuteFunction([&](TOpenDialog& dialog) {
-    dialog.SetFileName(file);
-    return true;
-  });
-  Form1->OpenButtonClick(Form1->OpenButton);
+  const Window window(file, skin);
   Form1->PlayButtonClick(Form1->PlayButton);
   QCoreApplication::processEvents();
   const double before = CpuSeconds();
@@ -91,18 +99,7 @@ double PlaybackCpuPerSecond(const std::string& file, bool skin, int seconds) {
 // Processor time of one tick's repaint: the position's text and the bar change, and the
 // window paints what changed, as it does once a second while a file plays.
 double TickRepaintUs(const std::string& file, bool skin) {
-  struct Reset {
-    ~Reset() { Form1 = nullptr; }
-  } reset;
-  TApplication app;
-  app.CreateForm(Form1);
-  if (skin) Form1->Image1->SetVisible(true);
-  Form1->Show();
-  Form1->OpenDialog1->SetExecuteFunction([&](TOpenDialog& dialog) {
-    dialog.SetFileName(file);
-    return true;
-  });
-  Form1->OpenButtonClick(Form1->OpenButton);
+  const Window window(file, skin);
   QCoreApplication::processEvents();
   constexpr int kTicks = 2000;
   const int length = Form1->ProgressBar1->Max();
