@@ -1,0 +1,74 @@
+// Seeks never wait for the decoding thread, and a burst of them (FF clicked ten times in a
+// second) costs one decode, not ten: shown on a long WMA, where a landing near the end
+// decodes the file from its start.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "Fixtures.h"
+#include "TReadAhead.h"
+#include "TSoundOpener.h"
+
+namespace {
+
+// The real reader, counting the seeks the decoding thread makes.
+class CountingReader : public TSoundReader {
+ public:
+  CountingReader(std::unique_ptr<TSoundReader> real, std::atomic<int>& seeks)
+      : real_(std::move(real)), seeks_(seeks) {}
+  int Rate() const override { return real_->Rate(); }
+  int Channels() const override { return real_->Channels(); }
+  std::int64_t FrameCount() const override { return real_->FrameCount(); }
+  bool HasOtherRate() const override { return real_->HasOtherRate(); }
+  bool Seek(std::int64_t frame) override {
+    ++seeks_;
+    return real_->Seek(frame);
+  }
+  std::size_t Read(std::int16_t* dst, std::size_t frames) override {
+    return real_->Read(dst, frames);
+  }
+  void StopCounting() override { real_->StopCounting(); }
+  TMediaError ReadFailure() const override { return real_->ReadFailure(); }
+
+ private:
+  std::unique_ptr<TSoundReader> real_;
+  std::atomic<int>& seeks_;
+};
+
+std::unique_ptr<TSoundReader> Open(const std::string& path) {
+  TSoundOpener opener;
+  auto reader = opener.Open(path);
+  EXPECT_NE(reader, nullptr) << opener.Failure().Text();
+  return reader;
+}
+
+}  // namespace
+
+TEST(ReadAhead, ABurstOfSeeksNearTheEndOfALongWmaDecodesOnce) {
+  const std::string dir = fixtures::MakeTempDir();
+  const std::string path = fixtures::WriteSound(
+      dir, "long.wma", {fixtures::Kind::Wma, 22050, 1, fixtures::FramesFor(22050, 5 * 60 * 1000)});
+  std::atomic<int> seeks{0};
+  TReadAhead ahead(std::make_unique<CountingReader>(Open(path), seeks));
+  const std::int64_t end = ahead.FrameCount();
+  std::int64_t target = 0;
+  for (int i = 0; i < 10; ++i) {
+    target = end - 22050 * (20 - i);
+    ahead.Seek(target);
+  }
+  // Had a seek waited for its decode, the frames would be there already.
+  std::vector<std::int16_t> got(2048);
+  EXPECT_EQ(ahead.Take(got.data(), 2048, false), 0u) << "a seek waited for the decoding";
+
+  ASSERT_EQ(ahead.Take(got.data(), 2048, true), 2048u);
+  EXPECT_LE(seeks.load(), 2) << "the seeks in between were decoded too";
+  // What comes is the file from the last target, as a reader of its own gives it.
+  auto own = Open(path);
+  ASSERT_TRUE(own->Seek(target));
+  std::vector<std::int16_t> expected(2048);
+  ASSERT_EQ(own->Read(expected.data(), 2048), 2048u);
+  EXPECT_EQ(got, expected);
+  fixtures::RemoveTree(dir);
+}
