@@ -149,11 +149,13 @@ class FifoCollector {
 };
 
 // Where `heard` differs from the reference played with halts at frames not known in
-// advance (empty when it does not). Each halt fades out over the frames from where it
-// stops, and the play after it fades in over those same frames: between the exact sound
-// before a halt and the exact sound after it lie at most two fades, none of it louder than
-// the file there. Some faded frames may be missing, when they rounded to silence and went
-// with the silence the caller cut out.
+// advance (empty when it does not). At each halt the sound fades out over the frames from
+// where it stops, and the play after it fades in over those same frames; a halt during a
+// fade-in fades out from there. So between two stretches of the exact sound lie only faded
+// frames, none louder than the file there, a few fades' worth at most, and the next stretch
+// goes on no more than those fades further into the file: nothing else lost, nothing
+// repeated. Some faded frames may be missing, where they rounded to silence and went with
+// the silence the caller cut out.
 std::string PlayedWithHalts(const std::vector<std::int16_t>& heard,
                             const fixtures::Decoded& reference) {
   const auto ch = static_cast<std::size_t>(reference.channels);
@@ -176,31 +178,33 @@ std::string PlayedWithHalts(const std::vector<std::int16_t>& heard,
       ++r;
       continue;
     }
-    // A halt: it began at most one fade before here, where the gain still rounded to 1.
+    // A halt began at most one fade before here, where the gain still rounded to 1.
+    const std::size_t from = r - std::min(fade, r);
+    const std::size_t furthest = std::min(frames, r + 3 * fade);
+    int loudest = 0;
+    for (std::size_t i = from * ch; i < furthest * ch; ++i)
+      loudest = std::max(loudest, std::abs(int{ref[i]}));
     bool found = false;
-    for (std::size_t back = 0; back <= std::min(fade, r) && !found; ++back) {
-      const std::size_t at = h - back * ch;
-      const std::size_t from = r - back;
-      if (from + fade >= frames) break;
-      int loudest = 0;
-      for (std::size_t i = from * ch; i < (from + fade) * ch; ++i)
-        loudest = std::max(loudest, std::abs(int{ref[i]}));
-      for (std::size_t gap = 0; gap <= 2 * fade && !found; ++gap) {
-        if (at + gap * ch > heard.size()) break;
-        const bool quiet = std::all_of(heard.begin() + static_cast<std::ptrdiff_t>(at),
-                                       heard.begin() + static_cast<std::ptrdiff_t>(at + gap * ch),
-                                       [&](std::int16_t v) { return std::abs(int{v}) <= loudest; });
-        if (!quiet) break;
-        if (gap >= fade && same(at + gap * ch, from + fade, kAgree)) {
-          h = at + gap * ch;
-          r = from + fade;
+    for (std::size_t gap = 0; gap <= 6 * fade && !found; ++gap) {
+      const std::size_t at = h + gap * ch;
+      if (at >= heard.size()) break;
+      for (std::size_t next = r; next < furthest && !found; ++next) {
+        if (same(at, next, kAgree)) {
+          h = at;
+          r = next;
           found = true;
         }
       }
+      if (!found && std::abs(int{heard[at]}) > loudest) break;  // louder than any fade
     }
     if (!found) return "heard differs from the file at frame " + std::to_string(r);
   }
-  if (h != heard.size()) return std::to_string((heard.size() - h) / ch) + " frames too many";
+  if (h != heard.size()) {
+    std::string tail;
+    for (std::size_t i = h; i < std::min(heard.size(), h + 8); ++i)
+      tail += " " + std::to_string(heard[i]);
+    return std::to_string((heard.size() - h) / ch) + " frames too many:" + tail;
+  }
   return {};
 }
 
