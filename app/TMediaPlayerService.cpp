@@ -193,9 +193,9 @@ void TMediaPlayerService::Serve(TForm1& window) {
   retry_.start(0);
 }
 
-TMprisState TMediaPlayerService::State() const {
+TMediaPlayerState TMediaPlayerService::State() const {
   if (window_ == nullptr) return {};
-  return TMprisState::Of(*window_->MediaPlayer1, track_);
+  return TMediaPlayerState::Of(*window_->MediaPlayer1, track_);
 }
 
 bool TMediaPlayerService::Ready() const {
@@ -279,7 +279,7 @@ QDBusMessage TMediaPlayerService::Properties(const QDBusMessage& call) {
   const QString interface = args.at(0).toString();
   QVariantMap properties;
   if (interface == QLatin1String(kRootInterface)) {
-    properties = TMprisState::RootProperties(desktopEntry_);
+    properties = TMediaPlayerState::RootProperties(desktopEntry_);
   } else if (interface == QLatin1String(kPlayerInterface)) {
     properties = State().PlayerProperties();
   } else if (interface != OwnInterface()) {
@@ -304,7 +304,7 @@ QDBusMessage TMediaPlayerService::Properties(const QDBusMessage& call) {
 void TMediaPlayerService::Flush() {
   flushPosted_ = false;
   if (window_ == nullptr) return;
-  const TMprisState state = State();
+  const TMediaPlayerState state = State();
   QVariantMap now = state.PlayerProperties();
   now.remove(QStringLiteral("Position"));  // told only when it jumps, by Seeked
   QVariantMap changed;
@@ -323,7 +323,7 @@ void TMediaPlayerService::Flush() {
   if (std::exchange(jumped_, false) && state.HasFile() && !newTrack) {
     QDBusMessage signal = QDBusMessage::createSignal(
         QLatin1String(kObjectPath), QLatin1String(kPlayerInterface), QStringLiteral("Seeked"));
-    signal << qlonglong{TMprisState::Micro(state.positionMs)};
+    signal << qlonglong{TMediaPlayerState::Micro(state.positionMs)};
     Send(signal);
   }
 }
@@ -352,13 +352,13 @@ QString TMediaPlayerService::introspect(const QString&) const {
   };
   xml += QStringLiteral("  <interface name=\"%1\">\n").arg(QLatin1String(kRootInterface));
   xml += methods(kRootInterface);
-  xml += PropertiesXml(TMprisState::RootProperties(desktopEntry_));
+  xml += PropertiesXml(TMediaPlayerState::RootProperties(desktopEntry_));
   xml += QStringLiteral("  </interface>\n");
   xml += QStringLiteral("  <interface name=\"%1\">\n").arg(QLatin1String(kPlayerInterface));
   xml += methods(kPlayerInterface);
   xml +=
       QStringLiteral("    <signal name=\"Seeked\"><arg name=\"Position\" type=\"x\"/></signal>\n");
-  xml += PropertiesXml(TMprisState().PlayerProperties());
+  xml += PropertiesXml(TMediaPlayerState().PlayerProperties());
   xml += QStringLiteral("  </interface>\n");
   xml += QStringLiteral("  <interface name=\"%1\">\n").arg(OwnInterface());
   xml += methods(nullptr);
@@ -410,7 +410,7 @@ void TMediaPlayerService::Stop() {
 
 void TMediaPlayerService::Seek(std::int64_t offsetUs) {
   if (!window_->FFButton->Enabled()) return;
-  const TMprisState state = State();
+  const TMediaPlayerState state = State();
   if (!state.HasFile()) return;
   if (const auto ms = state.SeekTarget(offsetUs)) window_->JumpTo(*ms);
 }

@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <QVariantMap>
 
-#include "TMprisState.h"
+#include "TMediaPlayerState.h"
 
 class TForm1;
 
@@ -67,7 +67,7 @@ class TMediaPlayerService : public QDBusVirtualObject {
   struct Method;
   static const Method* FindMethod(const QString& interface, const QString& member);
 
-  TMprisState State() const;
+  TMediaPlayerState State() const;
   QDBusMessage Properties(const QDBusMessage& call);
   QDBusMessage Call(const Method& method, const QDBusMessage& call);
   // Whether commands can run now: the window is there and not busy opening a file.

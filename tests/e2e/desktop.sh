@@ -138,24 +138,27 @@ call_player SetPosition "objectpath '/org/other/Track'" 1000000 # another track'
 [ "$(position_ms)" = 4000 ] || fail "SetPosition of another track moved to $(position_ms) ms"
 call_player Play
 sleep 0.6
-call_player Seek -- -2400000
+before=$(position_ms)
+call_player Seek -- -3000000
 expect_status Playing "after Seek while playing"
 sought=$(position_ms)
-[ "$sought" -ge 2000 ] && [ "$sought" -lt 2600 ] || fail "Seek back by 2.4 s from 4.6 s gave $sought ms"
+# What plays between the two looks moves it on a little.
+[ "$sought" -ge $((before - 3000)) ] && [ "$sought" -lt $((before - 2500)) ] ||
+  fail "Seek back by 3 s from $before ms gave $sought ms"
 sleep 0.5
 call_player Seek 60000000 # past the end: nothing
 [ "$(position_ms)" -gt "$sought" ] || fail "a Seek past the end moved to $(position_ms) ms"
 call_player Stop
 sleep 0.5
 record_stop
-echo "SetPosition to $moved ms, Seek back to $sought ms"
+echo "SetPosition to $moved ms, Seek back by 3 s from $before ms to $sought ms"
 [ "$(heard 0 40)" -ge 1 ] || fail "Play: the file's start was never heard"
 [ "$(heard 4100 300)" -ge 1 ] || fail "SetPosition: 4.1 s on was never heard"
-[ "$(heard 2500 200)" -ge 1 ] || fail "Seek: 2.5 s on was never heard"
+[ "$(heard $((sought + 100)) 150)" -ge 1 ] || fail "Seek: $((sought + 100)) ms on was never heard"
 [ "$(heard 3300 300)" = 0 ] || fail "3.3 s on was heard: the jumps did not jump"
 gaps=$("$E2E_TOOL" silences "$WORK/heard.raw" 300)
 [ "$gaps" -ge 2 ] || fail "the pause and the stop left no silence ($gaps)"
-echo "heard: the start, 4.1 s on, 2.5 s on, not 3.3 s on; $gaps silences"
+echo "heard: the start, 4.1 s on, $((sought + 100)) ms on, not 3.3 s on; $gaps silences"
 
 # The signals of all that.
 sleep 0.3
@@ -163,7 +166,7 @@ for want in "PlaybackStatus': <'Playing'>" "PlaybackStatus': <'Paused'>" \
   "PlaybackStatus': <'Stopped'>" "$PLAYER_IF.Seeked (int64 4000000,)"; do
   grep -qF "$want" "$WORK/signals.log" || fail "no signal with $want: $(cat "$WORK/signals.log")"
 done
-grep -qE "$PLAYER_IF.Seeked \(int64 2[0-5][0-9]{5},\)" "$WORK/signals.log" ||
+grep -qE "$PLAYER_IF.Seeked \(int64 [12][0-9]{6},\)" "$WORK/signals.log" ||
   fail "no Seeked for the Seek: $(cat "$WORK/signals.log")"
 grep -E 'Seeked|PropertiesChanged' "$WORK/signals.log" | sed 's/^/signal: /'
 

@@ -1,4 +1,4 @@
-#include "TMprisState.h"
+#include "TMediaPlayerState.h"
 
 #include <QDBusObjectPath>
 #include <QStringList>
@@ -6,8 +6,8 @@
 #include "TFileArgument.h"
 #include "TMediaPlayer.h"
 
-TMprisState TMprisState::Of(TMediaPlayer& player, int track) {
-  TMprisState state;
+TMediaPlayerState TMediaPlayerState::Of(TMediaPlayer& player, int track) {
+  TMediaPlayerState state;
   state.mode = player.Mode();
   state.track = track;
   if (!state.HasFile()) return state;
@@ -18,7 +18,7 @@ TMprisState TMprisState::Of(TMediaPlayer& player, int track) {
   return state;
 }
 
-QString TMprisState::Status() const {
+QString TMediaPlayerState::Status() const {
   switch (mode) {
     case TMPModes::mpPlaying:
       return QStringLiteral("Playing");
@@ -29,13 +29,13 @@ QString TMprisState::Status() const {
   }
 }
 
-QString TMprisState::TrackId() const {
+QString TMediaPlayerState::TrackId() const {
   if (!HasFile()) return QString::fromLatin1(kNoTrack);
   // Paths under /org/mpris are the interface's own: the tracks live under the program's.
   return QStringLiteral("/org/brookwave/Track/%1").arg(track);
 }
 
-QVariantMap TMprisState::Metadata() const {
+QVariantMap TMediaPlayerState::Metadata() const {
   if (!HasFile()) return {};
   QString shownTitle = QString::fromUtf8(title);
   if (shownTitle.isEmpty()) {
@@ -50,7 +50,7 @@ QVariantMap TMprisState::Metadata() const {
   };
 }
 
-QVariantMap TMprisState::PlayerProperties() const {
+QVariantMap TMediaPlayerState::PlayerProperties() const {
   const bool open = HasFile();
   return {
       {QStringLiteral("PlaybackStatus"), Status()},
@@ -71,7 +71,7 @@ QVariantMap TMprisState::PlayerProperties() const {
   };
 }
 
-QVariantMap TMprisState::RootProperties(const QString& desktopEntry) {
+QVariantMap TMediaPlayerState::RootProperties(const QString& desktopEntry) {
   return {
       {QStringLiteral("Identity"), QStringLiteral("Brookwave")},
       {QStringLiteral("DesktopEntry"), desktopEntry},
@@ -85,7 +85,7 @@ QVariantMap TMprisState::RootProperties(const QString& desktopEntry) {
   };
 }
 
-std::optional<std::int32_t> TMprisState::SeekTarget(std::int64_t offsetUs) const {
+std::optional<std::int32_t> TMediaPlayerState::SeekTarget(std::int64_t offsetUs) const {
   const std::int64_t from = Micro(positionMs);
   const std::int64_t length = Micro(lengthMs);
   // Compared before adding, so that no offset overflows.
@@ -94,8 +94,8 @@ std::optional<std::int32_t> TMprisState::SeekTarget(std::int64_t offsetUs) const
   return static_cast<std::int32_t>((from + offsetUs) / 1000);
 }
 
-std::optional<std::int32_t> TMprisState::PositionTarget(const QString& trackId,
-                                                        std::int64_t positionUs) const {
+std::optional<std::int32_t> TMediaPlayerState::PositionTarget(const QString& trackId,
+                                                              std::int64_t positionUs) const {
   if (!HasFile() || trackId != TrackId()) return std::nullopt;
   if (positionUs < 0 || positionUs > Micro(lengthMs)) return std::nullopt;
   return static_cast<std::int32_t>(positionUs / 1000);

@@ -14,7 +14,7 @@ class TMediaPlayer;
 // What the desktop's media interface says about the player at one moment, and the
 // interface's properties that follow from it, in the interface's own terms and units
 // (microseconds where the player counts milliseconds).
-class TMprisState {
+class TMediaPlayerState {
  public:
   // The track id of no file open.
   static constexpr const char* kNoTrack = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
@@ -28,7 +28,7 @@ class TMprisState {
   int track = 0;
 
   // The player as it is now; `track` is the number of the file it has open.
-  static TMprisState Of(TMediaPlayer& player, int track);
+  static TMediaPlayerState Of(TMediaPlayer& player, int track);
 
   bool HasFile() const { return mode != TMPModes::mpNotReady; }
   // "Playing", "Paused" or "Stopped".
