@@ -179,6 +179,7 @@ grep -q 'org.freedesktop.DBus.Error.InvalidArgs' <<<"$err" || fail "web address:
 echo "OpenUri of a web address: $err"
 "$E2E_TOOL" random "$WORK/noise.mp3" 5000
 err=$(mpris "$PLAYER_IF.OpenUri" "$WORK/noise.mp3" 2>&1) && fail "a bad file opened"
+grep -q 'org.freedesktop.DBus.Error.Failed: ' <<<"$err" || fail "bad file: $err"
 echo "OpenUri of a bad file: $err"
 sleep 0.5
 no_other_window || fail "a failure through the bus showed a box"
@@ -240,4 +241,6 @@ wait_for 10 other_window || fail "the window no longer reacts after the failure"
 xdotool key Escape
 wait_for 10 no_other_window || fail "the dialog did not cancel"
 echo "command line bad file: one box, the window works after OK"
+# Everything above ran on the window's thread, as Qt wants it: no warning of any kind.
+[ ! -s "$WORK/player.log" ] || fail "the player said: $(cat "$WORK/player.log")"
 echo "desktop: ok"
