@@ -190,7 +190,7 @@ void TMediaPlayerService::Serve(TForm1& window) {
   });
   sent_ = State().PlayerProperties();
   sent_.remove(QStringLiteral("Position"));
-  retry_.start(0);
+  QTimer::singleShot(0, this, [this] { RunWaiting(); });
 }
 
 TMediaPlayerState TMediaPlayerService::State() const {
@@ -233,7 +233,7 @@ std::optional<QDBusMessage> TMediaPlayerService::Answer(const QDBusMessage& call
       window_->BringToFront();
       if (!uri.isEmpty()) OpenHandedFile(TFileArgument(uri.toStdString(), {}));
     });
-    retry_.start(0);
+    QTimer::singleShot(0, this, [this] { RunWaiting(); });
     return call.createReply();
   }
   const bool ready = method->worksWhileBusy ? window_ != nullptr : Ready();

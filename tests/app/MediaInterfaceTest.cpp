@@ -275,3 +275,25 @@ TEST_F(MediaInterface, CommandsWaitForTheWindow) {
   QTest::qWait(100);
   EXPECT_EQ(Form1->MediaPlayer1->Mode(), TMPModes::mpPlaying);
 }
+
+// A command that comes while a file opens (the window busy, in a loop of its own) waits for
+// the open to end, and then runs.
+TEST_F(MediaInterface, CommandsWaitWhileAFileOpens) {
+  const std::string path = Wav("tune.wav", 3000);
+  std::optional<std::optional<QDBusMessage>> duringOpen;
+  // The open lasts until the command has come, however fast the file reads.
+  Form1->MediaPlayer1->SetWaiter(
+      [&](const std::function<bool()>& done, const std::function<std::uint64_t()>& progress) {
+        QTimer::singleShot(
+            10, [&] { duringOpen = Ask(TMediaPlayerService::kPlayerInterface, "Play"); });
+        return Application->WaitWhileBusy([&] { return done() && duringOpen.has_value(); },
+                                          progress, std::chrono::seconds(5));
+      });
+  EXPECT_EQ(Command("OpenUri", {QString::fromStdString(path)}).type(), QDBusMessage::ReplyMessage);
+  ASSERT_TRUE(duringOpen.has_value());
+  EXPECT_FALSE(duringOpen->has_value());
+  EXPECT_EQ(Form1->MediaPlayer1->Mode(), TMPModes::mpStopped);
+  QTest::qWait(100);
+  EXPECT_EQ(Form1->MediaPlayer1->Mode(), TMPModes::mpPlaying);
+  EXPECT_TRUE(boxes.empty());
+}

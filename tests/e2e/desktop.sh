@@ -199,6 +199,8 @@ wait_for 10 sh -c "gdbus call --session --dest $NAME --object-path /org/mpris/Me
   --method org.freedesktop.DBus.Properties.Get $PLAYER_IF Metadata | grep -q plain.wav" ||
   fail "the running player did not take the second start's file: $(prop Metadata)"
 [ "$(brookwave_windows)" = 1 ] || fail "$(brookwave_windows) windows after a second start"
+grep -q "PropertiesChanged ('$PLAYER_IF', {.*'Metadata': <{.*'xesam:title': <'plain.wav'>" \
+  "$WORK/signals.log" || fail "no signal told the new file: $(cat "$WORK/signals.log")"
 [ "$(xdotool getactivewindow)" = "$MAIN" ] || fail "the running window did not come to the front"
 rm -f "$WORK/heard.raw"
 SONG="$WORK/plain.wav"
