@@ -5,11 +5,12 @@
 
 #include "Exception.h"
 #include "Fonts.h"
+#include "TFileArgument.h"
 #include "TGuard.h"
 #include "TPicture.h"
 #include "Unit1.h"
 
-void RunProgram(TApplication& application, TShowState state) {
+void RunProgram(TApplication& application, TShowState state, const std::function<void()>& built) {
   InstallWindowFonts();
   RegisterUnit1Classes();
   // Every size of the icon, read by our own reader: Qt's would load image plugins first. A
@@ -25,6 +26,14 @@ void RunProgram(TApplication& application, TShowState state) {
   application.SetIcon(icon);
   Guarded([&] {
     application.CreateForm(Form1);
+    if (built) built();
     application.Run(state);
+  });
+}
+
+void OpenHandedFile(const TFileArgument& file) {
+  Guarded([&] {
+    if (!file.Ok()) throw Exception(file.Error());
+    if (Form1 != nullptr) Form1->OpenGivenFile(file.Path());
   });
 }

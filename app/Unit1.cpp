@@ -310,6 +310,12 @@ void TForm1::FFButtonClick(TObject*) {
   MediaPlayer1->Play();
 }
 
+void TForm1::JumpTo(std::int32_t ms) {
+  const bool playing = MediaPlayer1->Mode() == TMPModes::mpPlaying;
+  MediaPlayer1->SetPosition(ms);
+  if (playing) MediaPlayer1->Play();
+}
+
 // The caption bar stands in for the missing window frame: a press anywhere on its bare
 // surface, with any button, moves the window until that button is released.
 void TForm1::CaptionPanelMouseDown(TObject*, TMouseButton, TShiftState, int, int) {

@@ -75,6 +75,9 @@ class TForm1 : public TForm {
   // Opens `path` as if the user had chosen it in the open dialog (a file handed over by the
   // desktop): the same path box, open, length, and failure display.
   void OpenGivenFile(const std::string& path);
+  // Moves the position to `ms`, the sound going on from there when it was playing and
+  // staying stopped when not (the device stops at every jump).
+  void JumpTo(std::int32_t ms);
 
   // The keys that work wherever the focus is: Ctrl+O, Escape and the media keys.
   bool FormKeyDown(int key, TShiftState shift);

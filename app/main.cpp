@@ -1,13 +1,36 @@
+#include <unistd.h>
+
 #include <QApplication>
+#include <QTimer>
+#include <optional>
+#include <string>
 
 #include "Fonts.h"
 #include "Program.h"
+#include "TFileArgument.h"
+#include "TMediaPlayerService.h"
 #include "Unit1.h"
 
-int main(int, char** argv) {
-  // Qt sees the program's own path and nothing else: the player reads no command line.
+namespace {
+
+// The folder a relative path on the command line is taken from; empty when it is gone.
+std::string CurrentFolder() {
+  std::string folder(4096, '\0');
+  if (::getcwd(folder.data(), folder.size()) == nullptr) return {};
+  folder.resize(folder.find('\0'));
+  return folder;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Qt sees the program's own path and nothing else: its own options (-platform, -style,
+  // ...) are no business of whoever starts the player. The one argument the player takes,
+  // a file to open, is read here.
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
+  std::optional<TFileArgument> given;
+  if (argc > 1) given.emplace(argv[1], CurrentFolder());
   // The window scales itself by its own rule on a desktop of another resolution, pictures
   // staying one to one; Qt's scaling of whole windows would scale them twice.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
@@ -17,7 +40,22 @@ int main(int, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral(BROOKWAVE_APP_ID));
   {
     TApplication application;
-    RunProgram(application);
+    // One window: a player already on the session bus takes this start's file, or just
+    // comes to the front, and this start ends. Without a bus every start has its window.
+    TMediaPlayerService service(QStringLiteral(BROOKWAVE_APP_ID));
+    const TMediaPlayerService::Claim claim = service.Publish();
+    if (claim == TMediaPlayerService::Claim::OwnedElsewhere) {
+      const QString uri = !given ? QString()
+                          : given->Ok()
+                              ? QString::fromStdString(TFileArgument::UrlOf(given->Path()))
+                              : QString::fromLocal8Bit(argv[1]);
+      if (TMediaPlayerService::HandOver(uri)) return 0;
+    }
+    RunProgram(application, TShowState::Normal, [&] {
+      if (claim == TMediaPlayerService::Claim::Owned) service.Serve(*Form1);
+      // Opened once the window shows, as if chosen in its open dialog.
+      if (given) QTimer::singleShot(0, qApp, [&given] { OpenHandedFile(*given); });
+    });
   }
   Form1 = nullptr;
   return 0;

@@ -38,6 +38,7 @@ class TMediaBackend {
   virtual int LastError() const = 0;
   virtual std::string ErrorText() const = 0;
   virtual std::string Notice() const = 0;
+  virtual std::string Title() const = 0;
   virtual std::string TakeInterruption() = 0;
   // Called on the output's thread, under its lock, when the sound has been handed over to
   // its end: the mode turns to stopped once the output has played it out.

@@ -78,6 +78,7 @@ int TMediaDevice::Fail(int code, const std::string& detail) {
 
 struct TMediaDevice::Opening {
   std::string path;
+  std::string title;
   std::unique_ptr<TSoundReader> decoder;
   TMediaError error;
   std::atomic<std::uint64_t> bytes{0};
@@ -108,6 +109,7 @@ void TMediaDevice::Prepare(Opening& o) {
     return;
   }
   o.decoder = std::move(decoder);
+  o.title = opener.Title();
 }
 
 int TMediaDevice::Open(const std::string& path, const Waiter& wait) {
@@ -132,7 +134,9 @@ int TMediaDevice::Open(const std::string& path, const Waiter& wait) {
     return opening->error.Code();
   }
   opening->decoder->StopCounting();
-  return Attach(std::move(opening->decoder));
+  const int attached = Attach(std::move(opening->decoder));
+  if (attached == TMediaError::kOk) title_ = std::move(opening->title);
+  return attached;
 }
 
 int TMediaDevice::Attach(std::unique_ptr<TSoundReader> decoder) {
@@ -168,6 +172,7 @@ int TMediaDevice::Attach(std::unique_ptr<TSoundReader> decoder) {
 int TMediaDevice::Close() {
   if (!open_) return TMediaError::kNotOpen;
   notice_.clear();
+  title_.clear();
   output_->Close();  // after this no pull runs any more
   output_.reset();
   reader_.reset();

@@ -64,6 +64,8 @@ class TMediaDevice {
   // What the user should know about the open file although it opened (part of it cannot
   // play); empty when nothing.
   const std::string& Notice() const { return notice_; }
+  // The open file's title from its tags; empty when it has none.
+  const std::string& Title() const { return title_; }
   // Why the sound ended before its length, when its reads failed for good while it played;
   // said once: empty from then on, and when nothing went wrong.
   std::string TakeInterruption();
@@ -117,6 +119,7 @@ class TMediaDevice {
 
   TMediaError lastError_;
   std::string notice_;
+  std::string title_;
   TMediaError interruption_;  // under the output's lock
   std::function<void()> endHandler_;
 };

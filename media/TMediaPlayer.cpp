@@ -201,6 +201,10 @@ std::string TMediaPlayer::Notice() const {
   return device_ && device_->IsOpen() ? device_->Notice() : std::string();
 }
 
+std::string TMediaPlayer::Title() const {
+  return device_ && device_->IsOpen() ? device_->Title() : std::string();
+}
+
 std::string TMediaPlayer::ErrorMessage() const {
   if (error_ == 0) return "The operation completed successfully";
   if (device_ && device_->LastError() == error_ && !device_->ErrorText().empty()) {

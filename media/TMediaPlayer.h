@@ -52,6 +52,8 @@ class TMediaPlayer : public TComponent {
   // What the user should know about the file that opened, though it did (part of it cannot
   // play); empty when nothing.
   std::string Notice() const;
+  // The open file's title from its tags; empty when none or no file is open.
+  std::string Title() const;
   // Why the sound ended early (its reads failed for good while it played), once: empty
   // after that, and when it ended as it should.
   std::string TakeInterruption();

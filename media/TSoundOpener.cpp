@@ -133,6 +133,7 @@ TSoundOpener::~TSoundOpener() = default;
 
 std::unique_ptr<TSoundReader> TSoundOpener::Open(const std::string& path) {
   failure_ = {};
+  title_.clear();
   auto reader = OpenReader(path);
   // What FFmpeg had open of the file is gone by now; the file goes after it.
   file_.reset();
@@ -190,6 +191,9 @@ std::unique_ptr<TSoundReader> TSoundOpener::OpenReader(const std::string& path) 
   if (ret < 0) return FailOpen(ret, false);
   ret = avformat_find_stream_info(format.get(), nullptr);
   if (ret < 0 || file_->TimedOut()) return FailOpen(ret, true);
+  if (const AVDictionaryEntry* tag = av_dict_get(format->metadata, "title", nullptr, 0)) {
+    title_ = tag->value;
+  }
   const AVCodec* codec = nullptr;
   const int stream = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
   if (stream == AVERROR_DECODER_NOT_FOUND) {

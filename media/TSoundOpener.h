@@ -27,6 +27,8 @@ class TSoundOpener {
   // cannot be played, and Failure() says why.
   std::unique_ptr<TSoundReader> Open(const std::string& path);
   const TMediaError& Failure() const { return failure_; }
+  // The title the file's tags give it, as FFmpeg reads them; empty when it has none.
+  const std::string& Title() const { return title_; }
 
  private:
   std::unique_ptr<TSoundReader> OpenReader(const std::string& path);
@@ -37,4 +39,5 @@ class TSoundOpener {
   std::atomic<std::uint64_t>* bytesRead_;
   std::unique_ptr<TSoundFile> file_;  // until its reader takes it
   TMediaError failure_;
+  std::string title_;
 };

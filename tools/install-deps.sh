@@ -14,6 +14,8 @@ packages=(
   xvfb openbox xdotool x11-utils imagemagick ffmpeg
   dpkg-dev file desktop-file-utils appstream
   pipewire pipewire-pulse wireplumber pulseaudio-utils dbus
+  # gdbus: the end-to-end tests call and watch the player on the session bus.
+  libglib2.0-bin
   at-spi2-core python3-pyatspi
   fuse3 python3-fusepy
 )

@@ -98,16 +98,20 @@ void TApplication::Minimize() {
 }
 
 void TApplication::HandleException(std::exception_ptr failure) {
+  if (const auto text = ShownFailure(failure)) MessageBox(*text, title_, MB_OK | MB_ICONERROR);
+}
+
+std::optional<std::string> TApplication::ShownFailure(std::exception_ptr failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const EAbort&) {
-    // Silent by design.
+    return std::nullopt;  // silent by design
   } catch (const Exception& e) {
-    ShowException(e);
+    return FailureText(e.Message());
   } catch (const std::exception& e) {
-    ShowException(Exception(e.what()));
+    return FailureText(e.what());
   } catch (...) {
-    ShowException(Exception("Unknown failure"));
+    return FailureText("Unknown failure");
   }
 }
 

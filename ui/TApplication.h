@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -72,6 +73,8 @@ class TApplication : public TComponent {
   // titled with the application title, with one OK button and the stop-sign icon.
   void HandleException(std::exception_ptr failure);
   void ShowException(const Exception& failure);
+  // The text the failure display would show for `failure`; nullopt for a silent one.
+  static std::optional<std::string> ShownFailure(std::exception_ptr failure);
   // The text the failure display shows for a message: a '.' is appended when the last
   // character's code is above '.'.
   static std::string FailureText(const std::string& message);

@@ -56,6 +56,13 @@ void TForm::Close() {
   }
 }
 
+void TForm::BringToFront() {
+  QWidget* w = Widget();
+  if (w->isMinimized()) w->showNormal();
+  w->raise();
+  w->activateWindow();
+}
+
 void TForm::StartMove() {
   const Qt::MouseButton button = TControlWidget::LastPressButton();
   // A press whose button is up again by now (a handler that ran late) starts nothing.

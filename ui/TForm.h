@@ -19,6 +19,9 @@ class TForm : public TWinControl {
   void Show(TShowState state = TShowState::Normal);
   // Closing the main form ends the program; any other form is hidden.
   void Close();
+  // Shows the window again when it is minimized and asks for it to come to the front with
+  // the focus, as a click on its task bar entry would.
+  void BringToFront();
   // What a press on a title bar does: once the pointer moves on with the button of the
   // press being handled still held, the window moves with it until that button is released
   // (see TWindowMover). Call it from a mouse-down handler, after the control's capture has

@@ -1,0 +1,102 @@
+#include "TMediaPlayerState.h"
+
+#include <QDBusObjectPath>
+#include <QStringList>
+
+#include "TFileArgument.h"
+#include "TMediaPlayer.h"
+
+TMediaPlayerState TMediaPlayerState::Of(TMediaPlayer& player, int track) {
+  TMediaPlayerState state;
+  state.mode = player.Mode();
+  state.track = track;
+  if (!state.HasFile()) return state;
+  state.file = player.FileName();
+  state.title = player.Title();
+  state.lengthMs = player.Length();
+  state.positionMs = player.Position();
+  return state;
+}
+
+QString TMediaPlayerState::Status() const {
+  switch (mode) {
+    case TMPModes::mpPlaying:
+      return QStringLiteral("Playing");
+    case TMPModes::mpPaused:
+      return QStringLiteral("Paused");
+    default:
+      return QStringLiteral("Stopped");
+  }
+}
+
+QString TMediaPlayerState::TrackId() const {
+  if (!HasFile()) return QString::fromLatin1(kNoTrack);
+  // Paths under /org/mpris are the interface's own: the tracks live under the program's.
+  return QStringLiteral("/org/brookwave/Track/%1").arg(track);
+}
+
+QVariantMap TMediaPlayerState::Metadata() const {
+  if (!HasFile()) return {};
+  QString shownTitle = QString::fromUtf8(title);
+  if (shownTitle.isEmpty()) {
+    const std::size_t slash = file.rfind('/');
+    shownTitle = QString::fromUtf8(slash == std::string::npos ? file : file.substr(slash + 1));
+  }
+  return {
+      {QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(TrackId()))},
+      {QStringLiteral("mpris:length"), QVariant::fromValue(qlonglong{Micro(lengthMs)})},
+      {QStringLiteral("xesam:url"), QString::fromLatin1(TFileArgument::UrlOf(file))},
+      {QStringLiteral("xesam:title"), shownTitle},
+  };
+}
+
+QVariantMap TMediaPlayerState::PlayerProperties() const {
+  const bool open = HasFile();
+  return {
+      {QStringLiteral("PlaybackStatus"), Status()},
+      {QStringLiteral("Metadata"), Metadata()},
+      {QStringLiteral("Position"), QVariant::fromValue(qlonglong{Micro(positionMs)})},
+      {QStringLiteral("CanPlay"), open},
+      {QStringLiteral("CanPause"), open},
+      {QStringLiteral("CanSeek"), open},
+      // The player always takes commands; what each can do now is said by the others.
+      {QStringLiteral("CanControl"), true},
+      {QStringLiteral("CanGoNext"), false},
+      {QStringLiteral("CanGoPrevious"), false},
+      {QStringLiteral("Rate"), 1.0},
+      {QStringLiteral("MinimumRate"), 1.0},
+      {QStringLiteral("MaximumRate"), 1.0},
+      // The player has no volume of its own: the desktop's mixer sets it.
+      {QStringLiteral("Volume"), 1.0},
+  };
+}
+
+QVariantMap TMediaPlayerState::RootProperties(const QString& desktopEntry) {
+  return {
+      {QStringLiteral("Identity"), QStringLiteral("Brookwave")},
+      {QStringLiteral("DesktopEntry"), desktopEntry},
+      {QStringLiteral("CanQuit"), true},
+      {QStringLiteral("CanRaise"), true},
+      {QStringLiteral("HasTrackList"), false},
+      {QStringLiteral("SupportedUriSchemes"), QStringList{QStringLiteral("file")}},
+      {QStringLiteral("SupportedMimeTypes"),
+       QStringList{QStringLiteral("audio/mpeg"), QStringLiteral("audio/x-ms-wma"),
+                   QStringLiteral("audio/x-wav"), QStringLiteral("audio/wav")}},
+  };
+}
+
+std::optional<std::int32_t> TMediaPlayerState::SeekTarget(std::int64_t offsetUs) const {
+  const std::int64_t from = Micro(positionMs);
+  const std::int64_t length = Micro(lengthMs);
+  // Compared before adding, so that no offset overflows.
+  if (offsetUs > length - from) return std::nullopt;
+  if (offsetUs < -from) return 0;
+  return static_cast<std::int32_t>((from + offsetUs) / 1000);
+}
+
+std::optional<std::int32_t> TMediaPlayerState::PositionTarget(const QString& trackId,
+                                                              std::int64_t positionUs) const {
+  if (!HasFile() || trackId != TrackId()) return std::nullopt;
+  if (positionUs < 0 || positionUs > Micro(lengthMs)) return std::nullopt;
+  return static_cast<std::int32_t>(positionUs / 1000);
+}
