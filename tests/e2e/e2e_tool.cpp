@@ -13,7 +13,8 @@
 //                                     lie between sound in RAW
 //   e2e_tool whole RAW FILE           "whole" when RAW, its silences left out, holds every
 //                                     decoded sample of FILE once, in order, from its start to
-//                                     its end; else where it first differs
+//                                     its end, but for the fades of its pauses; else where it
+//                                     first differs
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "Fixtures.h"
+#include "TMediaDevice.h"
 
 namespace {
 
@@ -144,9 +146,6 @@ int main(int argc, char** argv) {
         zeros = 0;
         sound.insert(sound.end(), raw.begin() + long(i), raw.begin() + long(i + channels));
       }
-      const auto ms = [&](std::size_t sample) {
-        return sample / channels * 1000 / std::size_t(file.rate);
-      };
       const std::size_t head =
           std::min(file.samples.size(), std::size_t(file.rate) / 10 * channels);
       const std::int64_t at = fixtures::FindBlock(
@@ -156,16 +155,14 @@ int main(int argc, char** argv) {
         std::cout << "the start is missing\n";
         return 0;
       }
-      const std::size_t from = std::size_t(at);
-      for (std::size_t i = 0; i < file.samples.size(); ++i) {
-        if (from + i >= sound.size()) {
-          std::cout << "ends early at " << ms(i) << " ms\n";
-          return 0;
-        }
-        if (sound[from + i] != file.samples[i]) {
-          std::cout << "differs at " << ms(i) << " ms\n";
-          return 0;
-        }
+      // A pause or a jump fades the sound out and in over a few milliseconds: those may
+      // differ, nothing else.
+      const std::string mismatch =
+          fixtures::MismatchWithHalts(std::vector<std::int16_t>(sound.begin() + at, sound.end()),
+                                      file, file.rate * TMediaDevice::kFadeMs / 1000, true);
+      if (!mismatch.empty()) {
+        std::cout << mismatch << "\n";
+        return 0;
       }
       std::cout << "whole\n";
       return 0;

@@ -148,66 +148,6 @@ class FifoCollector {
   std::thread thread_;
 };
 
-// Where `heard` differs from the reference played with halts at frames not known in
-// advance (empty when it does not). At each halt the sound fades out over the frames from
-// where it stops, and the play after it fades in over those same frames; a halt during a
-// fade-in fades out from there. So between two stretches of the exact sound lie only faded
-// frames, none louder than the file there, a few fades' worth at most, and the next stretch
-// goes on no more than those fades further into the file: nothing else lost, nothing
-// repeated. Some faded frames may be missing, where they rounded to silence and went with
-// the silence the caller cut out.
-std::string PlayedWithHalts(const std::vector<std::int16_t>& heard,
-                            const fixtures::Decoded& reference) {
-  const auto ch = static_cast<std::size_t>(reference.channels);
-  const auto frames = static_cast<std::size_t>(reference.Frames());
-  const auto fade = static_cast<std::size_t>(reference.rate * TMediaDevice::kFadeMs / 1000);
-  const std::vector<std::int16_t>& ref = reference.samples;
-  constexpr std::size_t kAgree = 32;  // frames that show the exact sound is back
-  const auto same = [&](std::size_t h, std::size_t r, std::size_t n) {
-    n = std::min(n, frames - r);
-    return h + n * ch <= heard.size() &&
-           std::equal(ref.begin() + static_cast<std::ptrdiff_t>(r * ch),
-                      ref.begin() + static_cast<std::ptrdiff_t>((r + n) * ch),
-                      heard.begin() + static_cast<std::ptrdiff_t>(h));
-  };
-  std::size_t h = 0;  // in samples
-  std::size_t r = 0;  // in frames
-  while (r < frames) {
-    if (same(h, r, 1)) {
-      h += ch;
-      ++r;
-      continue;
-    }
-    // A halt began at most one fade before here, where the gain still rounded to 1.
-    const std::size_t from = r - std::min(fade, r);
-    const std::size_t furthest = std::min(frames, r + 3 * fade);
-    int loudest = 0;
-    for (std::size_t i = from * ch; i < furthest * ch; ++i)
-      loudest = std::max(loudest, std::abs(int{ref[i]}));
-    bool found = false;
-    for (std::size_t gap = 0; gap <= 6 * fade && !found; ++gap) {
-      const std::size_t at = h + gap * ch;
-      if (at >= heard.size()) break;
-      for (std::size_t next = r; next < furthest && !found; ++next) {
-        if (same(at, next, kAgree)) {
-          h = at;
-          r = next;
-          found = true;
-        }
-      }
-      if (!found && std::abs(int{heard[at]}) > loudest) break;  // louder than any fade
-    }
-    if (!found) return "heard differs from the file at frame " + std::to_string(r);
-  }
-  if (h != heard.size()) {
-    std::string tail;
-    for (std::size_t i = h; i < std::min(heard.size(), h + 8); ++i)
-      tail += " " + std::to_string(heard[i]);
-    return std::to_string((heard.size() - h) / ch) + " frames too many:" + tail;
-  }
-  return {};
-}
-
 // Pauses of every length: a resume while the paused device still plays out what it held,
 // one while that device is being closed (it is let go at the first request once all was
 // heard, and closing takes a few periods), and one long after. The decoded samples come out
@@ -255,7 +195,11 @@ TEST_F(SdlOutput, DiskWritesExactlyTheDecodedSamples) {
       if (j < written.size()) sound.push_back(written[j]);
       i = j + 1;
     }
-    EXPECT_EQ(PlayedWithHalts(sound, fixtures::DecodeAll(wav_)), "") << c.name;
+    const fixtures::Decoded decoded = fixtures::DecodeAll(wav_);
+    EXPECT_EQ(
+        fixtures::MismatchWithHalts(sound, decoded, decoded.rate * TMediaDevice::kFadeMs / 1000),
+        "")
+        << c.name;
   }
 }
 

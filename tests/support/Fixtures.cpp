@@ -659,4 +659,56 @@ std::string Mismatch(const std::vector<std::int16_t>& heard, const Decoded& refe
   return {};
 }
 
+std::string MismatchWithHalts(const std::vector<std::int16_t>& heard, const Decoded& reference,
+                              std::int64_t fadeFrames, bool more) {
+  const auto ch = static_cast<std::size_t>(reference.channels);
+  const auto frames = static_cast<std::size_t>(reference.Frames());
+  const auto fade = static_cast<std::size_t>(fadeFrames);
+  const std::vector<std::int16_t>& ref = reference.samples;
+  constexpr std::size_t kAgree = 32;  // frames that show the exact sound is back
+  const auto same = [&](std::size_t h, std::size_t r, std::size_t n) {
+    n = std::min(n, frames - r);
+    return h + n * ch <= heard.size() &&
+           std::equal(ref.begin() + static_cast<std::ptrdiff_t>(r * ch),
+                      ref.begin() + static_cast<std::ptrdiff_t>((r + n) * ch),
+                      heard.begin() + static_cast<std::ptrdiff_t>(h));
+  };
+  std::size_t h = 0;  // in samples
+  std::size_t r = 0;  // in frames
+  while (r < frames) {
+    if (same(h, r, 1)) {
+      h += ch;
+      ++r;
+      continue;
+    }
+    // A halt began at most one fade before here, where the gain still rounded to 1.
+    const std::size_t from = r - std::min(fade, r);
+    const std::size_t furthest = std::min(frames, r + 3 * fade);
+    int loudest = 0;
+    for (std::size_t i = from * ch; i < furthest * ch; ++i)
+      loudest = std::max(loudest, std::abs(int{ref[i]}));
+    bool found = false;
+    for (std::size_t gap = 0; gap <= 6 * fade && !found; ++gap) {
+      const std::size_t at = h + gap * ch;
+      if (at >= heard.size()) break;
+      for (std::size_t next = r; next < furthest && !found; ++next) {
+        if (same(at, next, kAgree)) {
+          h = at;
+          r = next;
+          found = true;
+        }
+      }
+      if (!found && std::abs(int{heard[at]}) > loudest) break;  // louder than any fade
+    }
+    if (!found) return "heard differs from the file at frame " + std::to_string(r);
+  }
+  if (h != heard.size() && !more) {
+    std::string tail;
+    for (std::size_t i = h; i < std::min(heard.size(), h + 8); ++i)
+      tail += " " + std::to_string(heard[i]);
+    return std::to_string((heard.size() - h) / ch) + " frames too many:" + tail;
+  }
+  return {};
+}
+
 }  // namespace fixtures

@@ -130,4 +130,16 @@ struct Piece {
 std::string Mismatch(const std::vector<std::int16_t>& heard, const Decoded& reference,
                      const std::vector<Piece>& pieces, std::int64_t fadeFrames);
 
+// Where `heard` differs from `reference` played with halts at frames not known in advance
+// (empty when it does not), as a real output hears it. At each halt the sound fades out over
+// the `fadeFrames` frames from where it stops, and the play after it fades in over those
+// same frames; a halt during a fade-in fades out from there. So between two stretches of the
+// exact sound lie only faded frames, none louder than the file there, a few fades' worth at
+// most, and the next stretch goes on no more than those fades further into the file:
+// nothing else lost, nothing repeated. Some faded frames may be missing, where they rounded
+// to silence and went with silence the caller cut out. With `more`, `heard` may go on after
+// the file's end.
+std::string MismatchWithHalts(const std::vector<std::int16_t>& heard, const Decoded& reference,
+                              std::int64_t fadeFrames, bool more = false);
+
 }  // namespace fixtures
