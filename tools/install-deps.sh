@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-wine fonts-roboto-unhinted fonts-comic-neue
   xvfb openbox xdotool x11-utils imagemagick ffmpeg
-  dpkg-dev file desktop-file-utils appstream
+  dpkg-dev file desktop-file-utils appstream shared-mime-info
   pipewire pipewire-pulse wireplumber pulseaudio-utils dbus
   at-spi2-core python3-pyatspi
   fuse3 python3-fusepy
