@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "TForm.h"
 
@@ -75,6 +76,9 @@ class TForm1 : public TForm {
   // Opens `path` as if the user had chosen it in the open dialog (a file handed over by the
   // desktop): the same path box, open, length, and failure display.
   void OpenGivenFile(const std::string& path);
+
+  // Files dropped on the window: the first opens as if chosen in the open dialog.
+  void FormDropFiles(const std::vector<std::string>& paths);
 
   // The keys that work wherever the focus is: Ctrl+O, Escape and the media keys.
   bool FormKeyDown(int key, TShiftState shift);
