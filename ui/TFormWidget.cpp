@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <utility>
 
 #include "TForm.h"
 #include "TGuard.h"
@@ -60,20 +61,28 @@ bool TakeAsCopy(QDropEvent* event) {
 
 }  // namespace
 
+// The drag's files are read once, as it enters: they cannot change while it lasts, and not
+// every source hands them over again at the drop (a Qt program's drag under X11 was seen to
+// give nothing then).
 void TFormWidget::dragEnterEvent(QDragEnterEvent* event) {
+  dragged_ = LocalFiles(event->mimeData());
   bool taken = false;
-  if (Control() != nullptr) {
-    Guarded([&] { taken = form_->AcceptsDroppedFiles(LocalFiles(event->mimeData())); });
-  }
+  if (Control() != nullptr) Guarded([&] { taken = form_->AcceptsDroppedFiles(dragged_); });
   if (taken && TakeAsCopy(event)) {
     event->accept();
   } else {
+    dragged_.clear();
     event->ignore();
   }
 }
 
+void TFormWidget::dragLeaveEvent(QDragLeaveEvent* event) {
+  dragged_.clear();
+  TControlWidget::dragLeaveEvent(event);
+}
+
 void TFormWidget::dropEvent(QDropEvent* event) {
-  std::vector<std::string> paths = LocalFiles(event->mimeData());
+  std::vector<std::string> paths = std::exchange(dragged_, {});
   bool taken = false;
   if (Control() != nullptr) Guarded([&] { taken = form_->AcceptsDroppedFiles(paths); });
   if (!taken || !TakeAsCopy(event)) {

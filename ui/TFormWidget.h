@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "TControlWidget.h"
 
 class TForm;
@@ -18,8 +21,10 @@ class TFormWidget : public TControlWidget {
   bool focusNextPrevChild(bool next) override;
   void focusOutEvent(QFocusEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
   TForm* form_;
+  std::vector<std::string> dragged_;  // the local files of the drag over the window
 };

@@ -109,3 +109,14 @@ TEST(Drop, RefusedWithoutAHandlerAndWhileBusy) {
   EXPECT_TRUE(DragOnto(f.form->Widget(), *data, QPoint(10, 10)).dropped)
       << "taken again once the wait is over";
 }
+
+// A source that gives nothing more once the drag is dropped still has its files opened: they
+// are those the drag held as it entered.
+TEST(Drop, TheFilesAreThoseTheDragHeldAsItEntered) {
+  DropForm f;
+  const auto data = UrlDrag({"file:///a.mp3"});
+  const DragOutcome got =
+      DragOnto(f.form->Widget(), *data, QPoint(10, 10), kFileManagerOffers, [&] { data->clear(); });
+  EXPECT_TRUE(got.dropped);
+  EXPECT_EQ(f.drops, (std::vector<std::vector<std::string>>{{"/a.mp3"}}));
+}
