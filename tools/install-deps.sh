@@ -16,6 +16,7 @@ packages=(
   pipewire pipewire-pulse wireplumber pulseaudio-utils dbus
   at-spi2-core python3-pyatspi
   fuse3 python3-fusepy
+  sway grim wtype qt6-wayland libwayland-dev
 )
 # bench/window_bench's probes read X11 directly.
 if [ "${1:-}" = "--bench" ]; then
