@@ -133,6 +133,7 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
     c->SetWorksWhileBusy(true);
   }
   DescribeForKeyboardAndReaders();
+  OnDropFiles = [this](const std::vector<std::string>& paths) { FormDropFiles(paths); };
 }
 
 namespace {
@@ -255,6 +256,11 @@ void TForm1::OpenGivenFile(const std::string& path) {
   TMediaModule::StartLoading();
   OpenDialog1->SetFileName(path);
   OpenChosenFile();
+}
+
+// One file at a time: of several dropped, the first.
+void TForm1::FormDropFiles(const std::vector<std::string>& paths) {
+  OpenGivenFile(paths.front());
 }
 
 void TForm1::OpenChosenFile() {

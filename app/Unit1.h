@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "TForm.h"
 
@@ -78,6 +79,9 @@ class TForm1 : public TForm {
   // Moves the position to `ms`, the sound going on from there when it was playing and
   // staying stopped when not (the device stops at every jump).
   void JumpTo(std::int32_t ms);
+
+  // Files dropped on the window: the first opens as if chosen in the open dialog.
+  void FormDropFiles(const std::vector<std::string>& paths);
 
   // The keys that work wherever the focus is: Ctrl+O, Escape and the media keys.
   bool FormKeyDown(int key, TShiftState shift);

@@ -28,6 +28,9 @@ class TAudioOutput {
   // a few words (the device words the failure). An output may hold no system resources until it
   // runs.
   virtual std::string Open(int rate, int channels, Pull pull) = 0;
+  // The file whose sound the output is to play, given before Open: a sound server lists
+  // the stream under its name. An output with nowhere to show it ignores it.
+  virtual void SetSourceFile(const std::string& path) { (void)path; }
   virtual void Close() = 0;
   // Starts or stops calling `pull`. Call with the lock held. Stopping stops asking at once;
   // what was handed over is still heard (Buffered() counts it down), since no sound system

@@ -116,6 +116,7 @@ int TMediaDevice::Open(const std::string& path, const Waiter& wait) {
   Close();
   auto opening = std::make_shared<Opening>();
   opening->path = path;
+  sourceFile_ = path;
   if (!wait) {
     Prepare(*opening);
   } else {
@@ -141,6 +142,7 @@ int TMediaDevice::Open(const std::string& path, const Waiter& wait) {
 
 int TMediaDevice::Attach(std::unique_ptr<TSoundReader> decoder) {
   auto output = outputFactory_();
+  output->SetSourceFile(sourceFile_);
   const std::string reason =
       output->Open(decoder->Rate(), decoder->Channels(),
                    [this](std::int16_t* dst, std::size_t n) { return Pull(dst, n); });

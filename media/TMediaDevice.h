@@ -98,6 +98,7 @@ class TMediaDevice {
   std::int32_t ToMs(std::int64_t frames) const;
 
   TAudioOutputFactory outputFactory_;
+  std::string sourceFile_;  // the file being opened, for its output
   std::unique_ptr<TAudioOutput> output_;
   std::unique_ptr<TReadAhead> reader_;
   bool realTime_ = true;

@@ -2,10 +2,10 @@
 
 #include <alsa/asoundlib.h>
 
-#include <errno.h>
-
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -27,6 +27,25 @@ void QuietAlsa() {
 std::string SdlError() {
   const char* text = SDL_GetError();
   return (text != nullptr && *text != '\0') ? std::string(text) : std::string("no reason given");
+}
+
+// Who the sound server is told plays, for its volume controls and its rules: the
+// application's name, its icon (the desktop entry's), and that it plays music. SDL 2 has
+// hints for the name and the role, but its PulseAudio driver passes on no role; the rest
+// reaches PipeWire's own driver through PIPEWIRE_PROPS and PulseAudio's through PULSE_PROP_*,
+// which the sound libraries read as a stream connects. What the user has set in the
+// environment stands.
+void TellTheSoundServerWhoPlays() {
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Brookwave");
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "Music");
+  static const bool once = [] {
+    // Under SdlAudioCalls(), before the first sound library is loaded.
+    setenv("PIPEWIRE_PROPS", "{ application.icon-name = \"" BROOKWAVE_APP_ID "\" }", 0);
+    setenv("PULSE_PROP_application.icon_name", BROOKWAVE_APP_ID, 0);
+    setenv("PULSE_PROP_media.role", "music", 0);
+    return true;
+  }();
+  (void)once;
 }
 
 // Every SDL audio call of the process: SDL's audio part keeps its devices and its start-up
@@ -67,6 +86,10 @@ std::string TSdlAudioOutput::Open(int rate, int channels, Pull pull) {
   return {};
 }
 
+void TSdlAudioOutput::SetSourceFile(const std::string& path) {
+  streamName_ = std::filesystem::path(path).filename().string();
+}
+
 void TSdlAudioOutput::Close() {
   std::shared_ptr<Link> link;
   Lock();
@@ -105,11 +128,8 @@ std::string TSdlAudioOutput::OpenDevice(bool start) {
   // itself while sound plays and turn them into events nobody reads: the player could not be
   // ended that way.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // The name the desktop's volume control lists the stream under. SDL's PipeWire driver
-  // would say "SDL Application"; its PulseAudio driver says the program's name.
-  if (SDL_GetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME) == nullptr) {
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, program_invocation_short_name);
-  }
+  TellTheSoundServerWhoPlays();
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, streamName_.c_str());
   auto link = std::make_shared<Link>(Link{this});
   SDL_AudioSpec want;
   std::memset(&want, 0, sizeof want);

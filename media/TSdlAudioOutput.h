@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "TAudioOutput.h"
@@ -29,6 +30,8 @@ class TSdlAudioOutput : public TAudioOutput {
   TSdlAudioOutput& operator=(const TSdlAudioOutput&) = delete;
 
   std::string Open(int rate, int channels, Pull pull) override;
+  // The stream's name at the sound server: the file's name.
+  void SetSourceFile(const std::string& path) override;
   void Close() override;
   std::string SetRunning(bool running) override;
   std::size_t Buffered() override;
@@ -69,6 +72,7 @@ class TSdlAudioOutput : public TAudioOutput {
   bool HeardAllBy(Clock::time_point now) const;
 
   Pull pull_;
+  std::string streamName_;
   int rate_ = 0;
   int channels_ = 0;
   // Only touched on the caller's thread, with the lock held where the callback reads them.

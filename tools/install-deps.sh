@@ -12,12 +12,13 @@ packages=(
   clang libclang-rt-14-dev
   fonts-wine fonts-roboto-unhinted fonts-comic-neue
   xvfb openbox xdotool x11-utils imagemagick ffmpeg
-  dpkg-dev file desktop-file-utils appstream
+  dpkg-dev file desktop-file-utils appstream shared-mime-info
   pipewire pipewire-pulse wireplumber pulseaudio-utils dbus
   # gdbus: the end-to-end tests call and watch the player on the session bus.
   libglib2.0-bin
   at-spi2-core python3-pyatspi
   fuse3 python3-fusepy
+  sway grim wtype qt6-wayland libwayland-dev
 )
 # bench/window_bench's probes read X11 directly.
 if [ "${1:-}" = "--bench" ]; then

@@ -177,6 +177,18 @@ void TForm::MouseUsed() {
   SetShowsFocus(false);
 }
 
+bool TForm::AcceptsDroppedFiles(const std::vector<std::string>& paths) const {
+  // While a file opens the window takes no input but moving and closing, a drop included.
+  if (Application != nullptr && Application->Busy()) return false;
+  return OnDropFiles && !paths.empty();
+}
+
+bool TForm::DropFiles(const std::vector<std::string>& paths) {
+  if (!AcceptsDroppedFiles(paths)) return false;
+  OnDropFiles(paths);
+  return true;
+}
+
 void TForm::VisibleChanged() {
   Widget()->setVisible(Visible());
 }

@@ -63,6 +63,16 @@ class TForm : public TWinControl {
   // Keys the form itself does not use (shortcuts); returns whether it used the key.
   std::function<bool(int key, TShiftState shift)> OnKeyDown;
 
+  // Files dropped on the window from another program, as a file manager drops them: the
+  // local files among what was dropped, in the order given, never none. The window takes a
+  // drag only while this is set and the program is not busy, and only one that holds a
+  // local file; it shows nothing while a drag is over it.
+  std::function<void(const std::vector<std::string>& paths)> OnDropFiles;
+  // Whether a drag holding these local files would be taken, and the drop itself; false
+  // when it is refused.
+  bool AcceptsDroppedFiles(const std::vector<std::string>& paths) const;
+  bool DropFiles(const std::vector<std::string>& paths);
+
   // The order in which a screen reader finds the controls; all of them, depth first, when
   // none is set.
   void SetReadingOrder(std::vector<TControl*> order) { readingOrder_ = std::move(order); }

@@ -1,8 +1,11 @@
 #include "TFormWidget.h"
 
-#include <QKeyEvent>
-
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <utility>
 
 #include "TForm.h"
 #include "TGuard.h"
@@ -11,6 +14,9 @@ TFormWidget::TFormWidget(TForm* form)
     : TControlWidget(form, nullptr, Qt::Window | Qt::FramelessWindowHint), form_(form) {
   // The window itself takes the keyboard; its child windows (text boxes, the bar) never do.
   setFocusPolicy(Qt::StrongFocus);
+  // Drags are offered to the form (its child windows take none); it refuses those it has
+  // no use for.
+  setAcceptDrops(true);
 }
 
 namespace {
@@ -23,7 +29,76 @@ TShiftState ShiftOf(const QKeyEvent* event) {
   return s;
 }
 
+// The local files among the URLs of a drag, as the bytes of their paths: a name that is not
+// UTF-8 comes percent-encoded and reaches the file system unchanged. Anything else dragged
+// counts for nothing: text, a web address, a file on another host, a path that is not
+// absolute or holds a NUL (which would name another file than the one dragged).
+std::vector<std::string> LocalFiles(const QMimeData* data) {
+  std::vector<std::string> paths;
+  if (data == nullptr || !data->hasUrls()) return paths;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) continue;
+    if (!url.host().isEmpty() && url.host() != QLatin1String("localhost")) continue;
+    const QByteArray path =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (!path.startsWith('/') || path.contains('\0')) continue;
+    paths.emplace_back(path.constData(), static_cast<std::size_t>(path.size()));
+  }
+  return paths;
+}
+
+// Dropped files are only ever copied from, never moved: a source that offers no copy (nor a
+// link) keeps its drag.
+bool TakeAsCopy(QDropEvent* event) {
+  for (const Qt::DropAction action : {Qt::CopyAction, Qt::LinkAction}) {
+    if (event->possibleActions().testFlag(action)) {
+      event->setDropAction(action);
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+// The drag's files are read once, as it enters: they cannot change while it lasts, and not
+// every source hands them over again at the drop (a Qt program's drag under X11 was seen to
+// give nothing then).
+void TFormWidget::dragEnterEvent(QDragEnterEvent* event) {
+  dragged_ = LocalFiles(event->mimeData());
+  bool taken = false;
+  if (Control() != nullptr) Guarded([&] { taken = form_->AcceptsDroppedFiles(dragged_); });
+  if (taken && TakeAsCopy(event)) {
+    event->accept();
+  } else {
+    dragged_.clear();
+    event->ignore();
+  }
+}
+
+void TFormWidget::dragLeaveEvent(QDragLeaveEvent* event) {
+  dragged_.clear();
+  TControlWidget::dragLeaveEvent(event);
+}
+
+void TFormWidget::dropEvent(QDropEvent* event) {
+  std::vector<std::string> paths = std::exchange(dragged_, {});
+  bool taken = false;
+  if (Control() != nullptr) Guarded([&] { taken = form_->AcceptsDroppedFiles(paths); });
+  if (!taken || !TakeAsCopy(event)) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  // The program the drag came from waits for the drop's answer; the files go to the form
+  // once it has it, since opening one may wait on the file for a while.
+  QMetaObject::invokeMethod(
+      this,
+      [this, paths = std::move(paths)] {
+        if (Control() != nullptr) Guarded([&] { form_->DropFiles(paths); });
+      },
+      Qt::QueuedConnection);
+}
 
 void TFormWidget::keyPressEvent(QKeyEvent* event) {
   bool used = false;

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "TControlWidget.h"
 
 class TForm;
 
-// The top-level window of a TForm: the window manager's close request closes the form, and
-// the keyboard goes to the form.
+// The top-level window of a TForm: the window manager's close request closes the form, the
+// keyboard goes to the form, and local files dropped on the window go to the form.
 class TFormWidget : public TControlWidget {
  public:
   explicit TFormWidget(TForm* form);
@@ -17,7 +20,11 @@ class TFormWidget : public TControlWidget {
   // Tab and Shift+Tab: the form's own controls are not widgets, so the form moves the focus.
   bool focusNextPrevChild(bool next) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   TForm* form_;
+  std::vector<std::string> dragged_;  // the local files of the drag over the window
 };

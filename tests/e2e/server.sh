@@ -20,7 +20,7 @@ for driver in pulseaudio pipewire default; do
   click 339 38; sleep 1.5  # Play
   if [ "$driver" = default ]; then
     streams=$(pactl list sink-inputs)
-    grep -q 'application.name = "brookwave"' <<<"$streams" || fail "no stream named after the player"
+    grep -q 'application.name = "Brookwave"' <<<"$streams" || fail "no stream named after the player"
     ! grep -q 'client.api = "pipewire-pulse"' <<<"$streams" || fail "default: went through the PulseAudio layer"
   fi
   click 299 70; sleep 1.0  # Pause

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build folder and checks it: name, version,
-# architecture, dependencies (computed ones and the font packages) and the file list. As
-# root, with no Brookwave package on the machine, it also installs the package for real and
-# checks that removing it leaves nothing behind.
+# architecture, dependencies (computed ones and the font packages), what it recommends and
+# the file list. As root, with no Brookwave package on the machine, it also installs the
+# package for real and checks that removing it leaves nothing behind.
 set -euo pipefail
 WORK=$(mktemp -d /tmp/brookwave-package.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
@@ -23,6 +23,9 @@ for need in libqt6widgets6 libqt6gui6 libavformat libavcodec libswresample libsd
   fonts-wine fonts-roboto-unhinted fonts-comic-neue; do
   echo "$depends" | grep -q "$need" || fail "Depends lacks $need: $depends"
 done
+
+recommends=$(field Recommends)
+echo "$recommends" | grep -qw qt6-wayland || fail "Recommends lacks qt6-wayland: $recommends"
 
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
 expected=$(printf '%s\n' \
