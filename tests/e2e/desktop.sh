@@ -129,6 +129,7 @@ expect_status Stopped "after Stop"
 stopped_at=$(position_ms)
 echo "paused at $at ms, stopped at $stopped_at ms"
 [ "$stopped_at" -gt "$at" ] && [ "$stopped_at" -lt 2000 ] || fail "stopped at $stopped_at ms"
+sleep 0.5 # stopped: a silence of its own before the next play
 track=$(track_id)
 call_player SetPosition "objectpath '$track'" 4000000
 moved=$(position_ms)

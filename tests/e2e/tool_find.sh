@@ -15,7 +15,8 @@ early=$("$E2E_TOOL" find "$dir/rec.raw" "$dir/tune.wav" 990 500)
 echo "block at 1000 ms found $found time(s), at 990 ms $early"
 [ "$found" = 1 ] && [ "$early" = 0 ]
 
-# "whole" takes pauses (silence) for nothing, and a lost or repeated stretch for a fault.
+# "whole" takes pauses (silence) for nothing, and a lost or repeated stretch longer than a
+# pause's fades for a fault.
 pcm() { dd if="$dir/tune.wav" iflag=skip_bytes,count_bytes status=none skip=$((data + 8 + $1)) count="$2"; }
 silence() { head -c "$1" /dev/zero; }
 second=176400 whole=$((2 * 176400))
@@ -23,8 +24,9 @@ second=176400 whole=$((2 * 176400))
 { pcm 0 $second; pcm $((second + 4000)) $((second - 4000)); } >"$dir/lost.raw"
 { pcm 0 $second; pcm $((second - 4000)) $((second + 4000)); } >"$dir/repeated.raw"
 pcm 0 $((whole - 4000)) >"$dir/short.raw"
-for case in paused:whole lost:"differs at 1000 ms" repeated:"differs at 1000 ms" \
-  short:"ends early at 1977 ms"; do
+for case in paused:whole lost:"heard differs from the file at frame 44100" \
+  repeated:"heard differs from the file at frame 44100" \
+  short:"heard differs from the file at frame 87200"; do
   got=$("$E2E_TOOL" whole "$dir/${case%%:*}.raw" "$dir/tune.wav")
   echo "${case%%:*}: $got"
   [ "$got" = "${case#*:}" ]

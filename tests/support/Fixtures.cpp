@@ -691,7 +691,14 @@ std::string MismatchWithHalts(const std::vector<std::int16_t>& heard, const Deco
     for (std::size_t gap = 0; gap <= 6 * fade && !found; ++gap) {
       const std::size_t at = h + gap * ch;
       if (at >= heard.size()) break;
-      for (std::size_t next = r; next < furthest && !found; ++next) {
+      // Faded frames are quieter than the file: a fade's gain averages a half. A stretch
+      // played again at full strength is not a fade.
+      std::int64_t gapSum = 0, fileSum = 0;
+      for (std::size_t i = h; i < at; ++i) gapSum += std::abs(int{heard[i]});
+      for (std::size_t i = r * ch; i < std::min(frames * ch, r * ch + (at - h)); ++i)
+        fileSum += std::abs(int{ref[i]});
+      const bool quieter = 4 * gapSum <= 3 * fileSum + static_cast<std::int64_t>(at - h);
+      for (std::size_t next = r; quieter && next < furthest && !found; ++next) {
         if (same(at, next, kAgree)) {
           h = at;
           r = next;
