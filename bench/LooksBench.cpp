@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Fixtures.h"
@@ -144,13 +145,20 @@ int main(int argc, char** argv) {
   std::printf(
       "CPU per second of playback (MP3, %d s x 2 each): no skin %.2f ms, skin %.2f ms (%+.1f %%)\n",
       seconds, cpuNone * 1000, cpuSkin * 1000, (cpuSkin / cpuNone - 1) * 100);
-  std::vector<double> tickNone, tickSkin;
-  for (int round = 0; round < 5; ++round) {
-    tickNone.push_back(TickRepaintUs(file, false));
-    tickSkin.push_back(TickRepaintUs(file, true));
+  // The bar's band moves by a few pixels a second on a one-minute file, by one pixel every
+  // sixteen seconds on an hour-long one.
+  const std::string hour = fixtures::WriteSound(
+      dir, "hour.wav", {fixtures::Kind::Wav, 8000, 1, fixtures::FramesFor(8000, 3600000)});
+  for (const auto& [name, path] :
+       {std::pair{"1-minute file", file}, std::pair{"1-hour file", hour}}) {
+    std::vector<double> tickNone, tickSkin;
+    for (int round = 0; round < 5; ++round) {
+      tickNone.push_back(TickRepaintUs(path, false));
+      tickSkin.push_back(TickRepaintUs(path, true));
+    }
+    std::printf("one tick's repaint (%s), median of 5 x 2000: no skin %.1f us, skin %.1f us\n",
+                name, Median(tickNone), Median(tickSkin));
   }
-  std::printf("one tick's repaint, median of 5 x 2000: no skin %.1f us, skin %.1f us\n",
-              Median(tickNone), Median(tickSkin));
   fixtures::RemoveTree(dir);
   Form1 = nullptr;
   return 0;
