@@ -17,8 +17,8 @@ done
 dpkg-query -W -f='${Status}' qt6-wayland 2>/dev/null | grep -q 'ok installed' ||
   skip "no qt6-wayland here (tools/install-deps.sh installs it)"
 
-# sway will not run as root: as root, the compositor and its clients run as nobody, in a
-# runtime folder of theirs.
+# sway will not run as root: as root, the compositor and the system's tools that talk to it
+# run as nobody, in a runtime folder of theirs.
 wl="$WORK/wayland"
 mkdir -p "$wl/runtime"
 chmod 700 "$wl/runtime"
@@ -50,6 +50,9 @@ if ! kill -0 "$SWAY" 2>/dev/null || ! started >/dev/null 2>&1; then
   skip "the compositor did not start: $(tail -3 "$wl/sway.log" | tr '\n' ' ')"
 fi
 WAYLAND_DISPLAY=$(basename "$(ls "$wl/runtime"/wayland-[0-9] | head -1)")
+# The player and the pointer, both built here, run as the caller, whose build folder the
+# compositor's user may not be let into: they reach the compositor by its socket's full path.
+as_client=(env -u DISPLAY WAYLAND_DISPLAY="$wl/runtime/$WAYLAND_DISPLAY")
 
 screen_shot() { "${as_user[@]}" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" grim -t png - >"$1"; }
 # The player's windows as sway has them, one a line: x y width height name.
@@ -73,7 +76,7 @@ window_count() { windows | wc -l; }
 # The virtual pointer takes its commands through a pipe that stays open while it runs.
 pointer_up() {
   mkfifo -m 644 "$wl/pointer"
-  "${as_user[@]}" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" "$WL_POINTER" <"$wl/pointer" \
+  "${as_client[@]}" "$WL_POINTER" <"$wl/pointer" \
     >"$wl/pointer.log" 2>&1 &
   PIDS+=($!)
   exec 7>"$wl/pointer"
@@ -98,7 +101,7 @@ region() {
   convert "$WORK/screen.png" -crop "$3x$4+$((WX + $1))+$((WY + $2))" rgb:- | md5sum
 }
 
-"${as_user[@]}" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" QT_QPA_PLATFORM=wayland SDL_AUDIODRIVER=dummy \
+"${as_client[@]}" QT_QPA_PLATFORM=wayland SDL_AUDIODRIVER=dummy \
   "$BROOKWAVE" >"$WORK/player.log" 2>&1 &
 PLAYER=$!
 PIDS+=($PLAYER)
