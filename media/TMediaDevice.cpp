@@ -239,6 +239,11 @@ int TMediaDevice::Start() {
 }
 
 void TMediaDevice::Halt() {
+  // What the output still holds was handed over before the halt; it plays out, but the
+  // position is where play goes on from now on, so it no longer counts.
+  NotCounted(
+      handed_ - std::min<std::int64_t>(static_cast<std::int64_t>(output_->Buffered()), handed_),
+      handed_);
   if (mode_ != TMPModes::mpPlaying || !tail_.empty()) return;
   // The output plays out what it already holds (at most one short period), then the fade;
   // then it asks for no more. The fade is made of the sound's next frames without taking
@@ -323,11 +328,6 @@ int TMediaDevice::Seek(std::int32_t ms) {
   }
   Settle();
   Halt();
-  // What the output still holds sounded before the jump: it plays out, fading, but the
-  // position is the target from now on.
-  NotCounted(
-      handed_ - std::min<std::int64_t>(static_cast<std::int64_t>(output_->Buffered()), handed_),
-      handed_);
   mode_ = TMPModes::mpStopped;
   // The first frame at or after ms, so that the position reads back as ms exactly.
   const std::int64_t target =

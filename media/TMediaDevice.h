@@ -47,7 +47,8 @@ class TMediaDevice {
   // waiter stops waiting for fails as too slow, and one it gives up fails with kAborted.
   int Open(const std::string& path, const Waiter& wait = nullptr);
   int Close();
-  int Play();    // from the current position to the end; returns at once
+  int Play();  // from the current position to the end; returns at once
+  // Pause, Stop and Seek: on return the position is where Play goes on from.
   int Pause();   // only while playing; otherwise nothing happens
   int Resume();  // only while paused
   int Stop();    // the position stays
@@ -84,7 +85,8 @@ class TMediaDevice {
   // With the lock held: plays from next_, fading in unless at the file's start.
   int Start();
   // With the lock held: while playing, the sound from next_ on fades out over a few
-  // milliseconds and then stops; next_ stays where the fade began.
+  // milliseconds and then stops; next_ stays where the fade began, and the position reads
+  // next_ from now on (what the output still holds no longer counts).
   void Halt();
   void Settle();  // with the lock held: playing turns to stopped once the end was heard
   std::size_t Pull(std::int16_t* dst, std::size_t frames) noexcept;

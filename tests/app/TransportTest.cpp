@@ -116,6 +116,31 @@ TEST_F(Transport, TwentyFastForwardsSkipOneSecond) {
   EXPECT_EQ(Mode(), TMPModes::mpPlaying);
 }
 
+// A real output holds sound that has been handed over and not heard yet. Each FF pauses and
+// reads the position at once: it must be where play goes on, so each press adds its whole
+// 50 ms to what plays, however much the output held.
+TEST_F(Transport, TwentyFastForwardsWhilePlayingSkipOneSecondWhateverTheOutputHolds) {
+  for (const int heldMs : {0, 46, 170}) {
+    SCOPED_TRACE(heldMs);
+    Rew();
+    Ms(200);
+    output.SetDelay(static_cast<std::size_t>(8 * heldMs));
+    Play();
+    Ms(300);
+    std::int32_t before = 0;
+    for (int i = 0; i < 20; ++i) {
+      FF();
+      EXPECT_GE(Position(), before + 50);
+      before = Position();
+      Ms(50);  // of which the fade-out of the sound before the jump takes its few ms
+    }
+    Stop();
+    // Taken from the file: 300 ms, then after each press 50 ms less the fade.
+    EXPECT_EQ(Position(), 300 + 20 * (50 - TMediaDevice::kFadeMs) + 1000);
+  }
+  output.SetDelay(0);
+}
+
 // What reaches the output: no gap and no repeat across a pause, a stop, and a rewind, only
 // the sound fading out where it halts and in where it goes on.
 TEST_F(Transport, TheSoundGoesOnFromWhereItWas) {

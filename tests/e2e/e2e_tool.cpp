@@ -15,11 +15,17 @@
 //                                     decoded sample of FILE once, in order, from its start to
 //                                     its end, but for the fades of its pauses; else where it
 //                                     first differs
+//   e2e_tool ahead RAW FILE           for FILE played from its start into RAW: how far (ms)
+//                                     the place in FILE where the sound heard last ends lies
+//                                     beyond how long sound was heard (silences left out),
+//                                     then that place (ms). Found by correlation: a codec's
+//                                     noise may differ from DecodeAll's.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -39,6 +45,56 @@ std::vector<std::int16_t> ReadRaw(const std::string& path) {
   std::vector<std::int16_t> samples(bytes.size() / 2);
   std::copy_n(bytes.data(), samples.size() * 2, reinterpret_cast<char*>(samples.data()));
   return samples;
+}
+
+// RAW without its silences: the signal never holds eight silent frames in a row, so such
+// runs are pauses, stalls and the time before and after the sound.
+std::vector<std::int16_t> SoundOf(const std::vector<std::int16_t>& raw, std::size_t channels) {
+  const std::size_t minRun = 8;
+  std::vector<std::int16_t> sound;
+  std::size_t zeros = 0;
+  for (std::size_t i = 0; i + channels <= raw.size(); i += channels) {
+    const bool silent = std::all_of(raw.begin() + long(i), raw.begin() + long(i + channels),
+                                    [](std::int16_t s) { return s == 0; });
+    if (silent) {
+      ++zeros;
+      continue;
+    }
+    if (zeros > 0 && zeros < minRun) sound.insert(sound.end(), zeros * channels, 0);
+    zeros = 0;
+    sound.insert(sound.end(), raw.begin() + long(i), raw.begin() + long(i + channels));
+  }
+  return sound;
+}
+
+std::vector<double> Mono(const std::vector<std::int16_t>& samples, std::size_t channels) {
+  std::vector<double> mono(samples.size() / channels);
+  for (std::size_t i = 0; i < mono.size(); ++i) {
+    for (std::size_t c = 0; c < channels; ++c) mono[i] += samples[i * channels + c];
+  }
+  return mono;
+}
+
+// Where in `hay`, between `from` and `to`, `needle` correlates best (normalised).
+std::size_t BestMatch(const std::vector<double>& hay, const std::vector<double>& needle,
+                      std::size_t from, std::size_t to) {
+  double needleEnergy = 0;
+  for (double v : needle) needleEnergy += v * v;
+  std::size_t best = from;
+  double bestScore = -2;
+  for (std::size_t at = from; at <= to && at + needle.size() <= hay.size(); ++at) {
+    double dot = 0, energy = 0;
+    for (std::size_t i = 0; i < needle.size(); ++i) {
+      dot += hay[at + i] * needle[i];
+      energy += hay[at + i] * hay[at + i];
+    }
+    const double score = energy > 0 ? dot / std::sqrt(energy * needleEnergy) : -1;
+    if (score > bestScore) {
+      bestScore = score;
+      best = at;
+    }
+  }
+  return best;
 }
 
 std::string Dir(const std::string& path) {
@@ -129,23 +185,7 @@ int main(int argc, char** argv) {
     if (a.size() == 3 && a[0] == "whole") {
       const fixtures::Decoded file = fixtures::DecodeAll(a[2]);
       const auto channels = std::size_t(file.channels);
-      // The signal never holds eight silent frames in a row: such runs are the pauses and
-      // the time before and after the sound, and go.
-      const std::vector<std::int16_t> raw = ReadRaw(a[1]);
-      const std::size_t minRun = 8 * channels;
-      std::vector<std::int16_t> sound;
-      std::size_t zeros = 0;
-      for (std::size_t i = 0; i + channels <= raw.size(); i += channels) {
-        const bool silent = std::all_of(raw.begin() + long(i), raw.begin() + long(i + channels),
-                                        [](std::int16_t s) { return s == 0; });
-        if (silent) {
-          ++zeros;
-          continue;
-        }
-        if (zeros > 0 && zeros * channels < minRun) sound.insert(sound.end(), zeros * channels, 0);
-        zeros = 0;
-        sound.insert(sound.end(), raw.begin() + long(i), raw.begin() + long(i + channels));
-      }
+      const std::vector<std::int16_t> sound = SoundOf(ReadRaw(a[1]), channels);
       const std::size_t head =
           std::min(file.samples.size(), std::size_t(file.rate) / 10 * channels);
       const std::int64_t at = fixtures::FindBlock(
@@ -165,6 +205,25 @@ int main(int argc, char** argv) {
         return 0;
       }
       std::cout << "whole\n";
+      return 0;
+    }
+    if (a.size() == 3 && a[0] == "ahead") {
+      const fixtures::Decoded file = fixtures::DecodeAll(a[2]);
+      const auto channels = std::size_t(file.channels);
+      const std::vector<double> heard = Mono(SoundOf(ReadRaw(a[1]), channels), channels);
+      const std::vector<double> whole = Mono(file.samples, channels);
+      const std::size_t block = std::size_t(file.rate) / 10;
+      if (heard.size() < block) throw std::runtime_error("less than 100 ms was heard");
+      const std::vector<double> last(heard.end() - long(block), heard.end());
+      // Up to half a second behind and five seconds ahead of the time heard.
+      const std::size_t heardEnd = heard.size();
+      const std::size_t from = heardEnd > std::size_t(file.rate) / 2 + block
+                                   ? heardEnd - std::size_t(file.rate) / 2 - block
+                                   : 0;
+      const std::size_t end =
+          BestMatch(whole, last, from, heardEnd + 5 * std::size_t(file.rate)) + block;
+      const auto ms = [&](double frames) { return std::lround(frames * 1000 / file.rate); };
+      std::cout << ms(double(end) - double(heardEnd)) << " " << ms(double(end)) << "\n";
       return 0;
     }
     std::cerr << "usage: see the top of e2e_tool.cpp\n";

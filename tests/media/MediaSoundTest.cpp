@@ -89,9 +89,10 @@ TEST_P(MediaSound, PauseAndResumeLoseAndRepeatNothing) {
             "");
 }
 
-// A real output holds some sound before it is heard: the position leaves that out, pausing
-// or stopping lets it play out (then the fade), and the resume goes on after it. A seek
-// lets it play out too, but the position is the target at once.
+// A real output holds some sound before it is heard: while playing, the position leaves
+// that out. Pausing or stopping lets it play out (then the fade), and the position is at
+// once, and stays, where the resume goes on: a fast-forward that reads it right after the
+// pause steps from there. A seek lets it play out too, and the position is the target.
 TEST_P(MediaSound, ABufferingOutputHearsEverythingOnceAndThePositionFollowsIt) {
   const auto ms = [&](std::int64_t frames) {
     return static_cast<std::int32_t>(frames * 1000 / reference_.rate);
@@ -101,13 +102,19 @@ TEST_P(MediaSound, ABufferingOutputHearsEverythingOnceAndThePositionFollowsIt) {
   out_.Advance(3000);
   EXPECT_EQ(device_.Position(), ms(2000));
   device_.Pause();
-  EXPECT_EQ(device_.Position(), ms(2000));
-  out_.Advance(5000);
+  EXPECT_EQ(device_.Position(), ms(3000));
+  out_.Advance(500);
+  EXPECT_EQ(device_.Position(), ms(3000)) << "while the held sound plays out";
+  out_.Advance(4500);
   EXPECT_EQ(device_.Position(), ms(3000));
   device_.Resume();
+  EXPECT_EQ(device_.Position(), ms(3000));
   out_.Advance(1777);
-  device_.Stop();
   EXPECT_EQ(device_.Position(), ms(3777));
+  device_.Stop();
+  EXPECT_EQ(device_.Position(), ms(4777));
+  out_.Advance(500);
+  EXPECT_EQ(device_.Position(), ms(4777));
   device_.Play();
   PlayToTheEnd();
   using fixtures::Fade;

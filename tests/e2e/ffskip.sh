@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Twenty FF clicks while a file plays, through the real window and a desktop's sound server:
+# each click skips its 50 ms, so the file ends up one second further on than the time it
+# was heard, however much sound the server still held at each click and however busy the
+# machine is. Where the sound stopped is where the media interface says the position is.
+# For an MP3, a WAV and a WMA of a minute each.
+. "$(dirname "$0")/lib.sh"
+start_display
+start_sound_server "$WORK/sound" 44100 || fail "the private sound server did not start"
+"$E2E_TOOL" wav "$WORK/tune.wav" 60000
+"$E2E_TOOL" mp3 "$WORK/tune.mp3" 60000
+ffmpeg -v error -i "$WORK/tune.wav" -c:a wmav2 -b:a 128k "$WORK/tune.wma" ||
+  fail "the WMA could not be made"
+
+mpris() {
+  gdbus call --session --dest org.mpris.MediaPlayer2.brookwave \
+    --object-path /org/mpris/MediaPlayer2 --method "$@"
+}
+prop() { mpris org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player "$1"; }
+status() { prop PlaybackStatus | grep -o "'[A-Za-z]*'" | tr -d "'"; }
+is_status() { [ "$(status)" = "$1" ]; }
+position_ms() { echo $(($(prop Position | grep -o 'int64 -*[0-9]*' | cut -d' ' -f2) / 1000)); }
+opened() { prop Metadata | grep -q "tune.$1"; }
+fade=5  # the milliseconds each halt fades out over, heard but not counted
+
+for kind in mp3 wav wma; do
+  song="$WORK/tune.$kind"
+  rm -f "$WORK/heard.raw"
+  SDL_AUDIODRIVER=pipewire "$BROOKWAVE" "$song" >"$WORK/player.log" 2>&1 &
+  PLAYER=$!
+  PIDS+=($PLAYER)
+  wait_for 15 main_window || fail "$kind: no main window appeared"
+  MAIN=$(main_window)
+  window_home
+  wait_for 30 opened "$kind" || fail "$kind: the file did not open"
+  record_start
+  click 339 38 # Play
+  wait_for 30 is_status Playing || fail "$kind: Play did not play"
+  for _ in $(seq 20); do
+    xdotool mousemove $((229 + 383)) $((119 + 38)) click 1 # FF
+    sleep 0.3
+  done
+  sleep 0.5
+  click 368 70 # Stop
+  wait_for 30 is_status Stopped || fail "$kind: Stop did not stop"
+  at=$(position_ms)
+  sleep 0.5 # the stop's fade-out reaches the sink
+  record_stop
+  read -r ahead end < <("$E2E_TOOL" ahead "$WORK/heard.raw" "$song")
+  echo "$kind: the file stood $ahead ms beyond the time heard; it stopped at $end ms, the position says $at ms"
+  # Each click skips 50 ms of the file, of which the fade-out plays the first few.
+  want=$((20 * (50 - fade)))
+  [ "$ahead" -ge $((want - 25)) ] && [ "$ahead" -le $((want + 25)) ] ||
+    fail "$kind: twenty FF clicks put the file $ahead ms ahead of what was heard, not $want ms"
+  [ "$at" -ge $((end - fade - 25)) ] && [ "$at" -le $((end + 25)) ] ||
+    fail "$kind: the sound stopped at $end ms of the file, the position says $at ms"
+  mpris org.mpris.MediaPlayer2.Quit >/dev/null
+  expect_exit_0
+done
+echo "ffskip: ok"
