@@ -274,9 +274,16 @@ void ClickSoon(TControl* control) {
   // The form's window outlives a queued call that it owns; the control is looked up again
   // so that one gone meanwhile is not clicked.
   QTimer::singleShot(0, form->Widget(), [control] {
-    if (Registered().count(control) == 0 || !control->CanFocus()) return;
-    if (Application != nullptr && Application->Busy()) return;
-    Guarded([control] { control->Click(); });
+    if (Registered().count(control) == 0) return;
+    // While a file opens, the press counts once it is done, as a mouse click does.
+    const auto click = [control] {
+      if (Registered().count(control) != 0 && control->CanFocus()) control->Click();
+    };
+    if (Application != nullptr && Application->Busy()) {
+      Application->AfterBusy(click);
+      return;
+    }
+    Guarded(click);
   });
 }
 

@@ -28,6 +28,7 @@ TApplication::TApplication() : TComponent(nullptr) {
 }
 
 TApplication::~TApplication() {
+  afterBusy_.clear();
   // Forms and their components go while the application still exists for them.
   if (mainForm_ != nullptr) mainForm_->SetVisible(false);
   DestroyComponents();
@@ -90,7 +91,35 @@ bool TApplication::WaitWhileBusy(const std::function<bool()>& done,
   loop.exec();
   QApplication::restoreOverrideCursor();
   busy_ = wasBusy;
+  if (!busy_ && !afterBusy_.empty()) {
+    // Posted: the handler that waited goes on first.
+    QTimer::singleShot(0, &afterBusyPoster_, [this] { RunAfterBusy(); });
+  }
   return !terminated_;
+}
+
+void TApplication::AfterBusy(std::function<void()> input) {
+  afterBusy_.push_back(std::move(input));
+  if (!busy_) QTimer::singleShot(0, &afterBusyPoster_, [this] { RunAfterBusy(); });
+}
+
+void TApplication::RunAfterBusy() {
+  // One run at a time: an input that shows a box runs a loop of its own, in which a later
+  // run must not overtake it.
+  if (runningAfterBusy_) return;
+  runningAfterBusy_ = true;
+  while (!afterBusy_.empty() && !busy_ && !terminated_) {
+    if (QApplication::activeModalWidget() != nullptr) {
+      // As with the mouse on the window itself: nothing reaches it while a box shows.
+      QTimer::singleShot(50, &afterBusyPoster_, [this] { RunAfterBusy(); });
+      break;
+    }
+    const std::function<void()> input = std::move(afterBusy_.front());
+    afterBusy_.pop_front();
+    Guarded(input);
+  }
+  if (terminated_) afterBusy_.clear();
+  runningAfterBusy_ = false;
 }
 
 void TApplication::Minimize() {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include <QIcon>
+#include <QObject>
 
 #include "TComponent.h"
 #include "TForm.h"
@@ -68,6 +70,11 @@ class TApplication : public TComponent {
                      const std::function<std::uint64_t()>& progress,
                      std::chrono::milliseconds stallLimit);
   bool Busy() const { return busy_; }
+  // Input that came while busy, for a control that does not work then: it runs once the
+  // wait is over and no modal box or dialog shows, after the handler that waited has
+  // returned, in the order it came, as if it came then. Dropped when the program closes.
+  void AfterBusy(std::function<void()> input);
+  bool HasInputAfterBusy() const { return !afterBusy_.empty(); }
 
   // The failure display: EAbort is dropped; any other failure is shown in a message box
   // titled with the application title, with one OK button and the stop-sign icon.
@@ -84,6 +91,7 @@ class TApplication : public TComponent {
 
  private:
   static int ShowMessageBox(const std::string& text, const std::string& title, int flags);
+  void RunAfterBusy();
 
   std::string title_;
   QIcon icon_;
@@ -91,6 +99,9 @@ class TApplication : public TComponent {
   bool terminated_ = false;
   bool running_ = false;
   bool busy_ = false;
+  std::deque<std::function<void()>> afterBusy_;
+  QObject afterBusyPoster_;  // what runs them is posted through this: it goes with us
+  bool runningAfterBusy_ = false;
   MessageBoxFunction messageBox_;
 };
 

@@ -145,8 +145,12 @@ bool IsPressKey(int key) {
 }  // namespace
 
 bool TForm::KeyDown(int key, TShiftState shift, bool autoRepeat) {
-  // While the program waits (a file opening), keys do nothing here.
-  if (Application != nullptr && Application->Busy()) return true;
+  // While the program waits (a file opening), keys wait too: they count once it is done,
+  // in order, as if typed then.
+  if (Application != nullptr && Application->Busy()) {
+    if (!autoRepeat) Application->AfterBusy([this, key, shift] { KeyDown(key, shift, false); });
+    return true;
+  }
   // Modifier keys alone do not count as using the keyboard: Alt+Tab to another window
   // must not leave the mark behind.
   if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt && key != Qt::Key_Meta) {
@@ -164,7 +168,13 @@ bool TForm::KeyDown(int key, TShiftState shift, bool autoRepeat) {
 }
 
 bool TForm::KeyUp(int key, bool autoRepeat) {
-  if (autoRepeat || keyPressed_ == nullptr || key != pressKey_) return false;
+  if (autoRepeat) return false;
+  // Behind the keys that wait, never before them.
+  if (Application != nullptr && Application->HasInputAfterBusy()) {
+    Application->AfterBusy([this, key] { KeyUp(key, false); });
+    return true;
+  }
+  if (keyPressed_ == nullptr || key != pressKey_) return false;
   TControl* c = keyPressed_;
   keyPressed_ = nullptr;
   pressKey_ = 0;

@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <utility>
 
+#include "TApplication.h"
 #include "TForm.h"
 #include "TGuard.h"
 
@@ -121,6 +122,12 @@ void TFormWidget::keyReleaseEvent(QKeyEvent* event) {
 bool TFormWidget::focusNextPrevChild(bool next) {
   if (Control() == nullptr) return false;
   if (form_->TabOrder().empty()) return false;
+  // In order with the other keys, which wait while the program does.
+  if (Application != nullptr && (Application->Busy() || Application->HasInputAfterBusy())) {
+    TForm* form = form_;
+    Application->AfterBusy([form, next] { form->MoveFocus(next); });
+    return true;
+  }
   Guarded([&] { form_->MoveFocus(next); });
   return true;
 }

@@ -1,5 +1,7 @@
 #include "TWinControl.h"
 
+#include <utility>
+
 #include <QPainter>
 
 #include "TApplication.h"
@@ -131,8 +133,13 @@ void TWinControl::WidgetMousePress(TMouseButton button, TShiftState shift, int x
   // While the program waits (a file opening), only what moves, minimizes and closes the
   // window takes a press.
   if (Application != nullptr && Application->Busy() && capture_ == nullptr) {
-    const TControl* target = ControlAtPos(x, y);
-    if (!(target != nullptr ? target : this)->WorksWhileBusy()) return;
+    TControl* target = ControlAtPos(x, y);
+    if (target == nullptr) target = this;
+    if (!target->WorksWhileBusy()) {
+      // The click counts once the wait is over, as if made then: see WidgetMouseRelease.
+      if (button == TMouseButton::mbLeft && HeldButtons(shift) <= 1) busyPress_ = target;
+      return;
+    }
   }
   if (HeldButtons(shift) <= 1) {
     // The first button down starts a new capture. A capture still set lost its release to
@@ -170,6 +177,16 @@ void TWinControl::WidgetMouseMove(TShiftState shift, int x, int y) {
 }
 
 void TWinControl::WidgetMouseRelease(TMouseButton button, TShiftState shift, int x, int y) {
+  if (busyPress_ != nullptr && button == TMouseButton::mbLeft) {
+    TControl* pressed = std::exchange(busyPress_, nullptr);
+    TControl* under = ControlAtPos(x, y);
+    if ((under != nullptr ? under : this) == pressed && Application != nullptr) {
+      Application->AfterBusy([pressed] {
+        if (pressed->CanFocus()) pressed->Click();
+      });
+    }
+    return;
+  }
   TControl* target = capture_;
   // The capture ends with the last button up.
   if (HeldButtons(shift) == 0) capture_ = nullptr;

@@ -58,4 +58,5 @@ class TWinControl : public TControl {
   std::vector<TControl*> controls_;
   TControl* capture_ = nullptr;
   TControl* hover_ = nullptr;
+  TControl* busyPress_ = nullptr;  // pressed while the program waited: clicks once it is done
 };

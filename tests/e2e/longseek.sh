@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# FF clicked fast near the end of a 40-minute WMA, where each landing decodes the file from
-# its start: that work is the decoding thread's, a newer click replaces one not yet done, and
-# the window answers throughout (its menu opens at once, between and after the clicks). The
+# A 40-minute WMA, whose open measures the whole file: Play clicked while it opens counts
+# once the open is done, and the file plays. Near its end, FF clicked fast: each landing
+# is found from the packets the open measured, each click puts the file 50 ms further on,
+# the window answers throughout (its menu opens between and after the clicks), and the
 # sound then goes on from the last click's place.
 . "$(dirname "$0")/lib.sh"
 start_display
@@ -9,7 +10,7 @@ start_sound_server "$WORK/sound" 44100 || fail "the private sound server did not
 ffmpeg -v error -f lavfi -i "sine=f=440:d=2400:r=44100" -ac 2 -c:a wmav2 -b:a 64k \
   "$WORK/long.wma" || fail "the long WMA could not be made"
 
-SDL_AUDIODRIVER=pipewire "$BROOKWAVE" "$WORK/long.wma" >"$WORK/player.log" 2>&1 &
+SDL_AUDIODRIVER=pipewire "$BROOKWAVE" >"$WORK/player.log" 2>&1 &
 PLAYER=$!
 PIDS+=($PLAYER)
 wait_for 15 main_window || fail "no main window appeared"
@@ -20,15 +21,27 @@ mpris() {
     --object-path /org/mpris/MediaPlayer2 --method "$@"
 }
 prop() { mpris org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player "$1"; }
+status() { prop PlaybackStatus | grep -o "'[A-Za-z]*'" | tr -d "'"; }
+is_status() { [ "$(status)" = "$1" ]; }
 track_id() { prop Metadata | grep -o "objectpath '[^']*'" | cut -d"'" -f2; }
 position_ms() { echo $(($(prop Position | grep -o 'int64 -*[0-9]*' | cut -d' ' -f2) / 1000)); }
-wait_for 30 track_id || fail "the file did not open"
+wait_for 15 mpris org.freedesktop.DBus.Peer.Ping || fail "the player is not on the bus"
 
+# Chosen in the dialog, and Play clicked at once, while the file opens.
+click 245 39
+choose_in_dialog "$WORK/long.wma"
+click 339 38
+wait_for 60 is_status Playing || fail "Play clicked during the open did not play the file"
+wait_for 10 track_id || fail "the file did not open"
+echo "Play clicked while the file opened: $(status)"
+
+gdbus monitor --session --dest org.mpris.MediaPlayer2.brookwave >"$WORK/signals.log" 2>&1 &
+PIDS+=($!)
 # Near the end, playing.
 mpris org.mpris.MediaPlayer2.Player.SetPosition "$(track_id)" 2390000000 >/dev/null ||
   fail "SetPosition failed"
-mpris org.mpris.MediaPlayer2.Player.Play >/dev/null || fail "Play failed"
-sleep 1
+wait_for 10 grep -q 'Seeked (int64 2390000000,)' "$WORK/signals.log" ||
+  fail "no Seeked for SetPosition: $(cat "$WORK/signals.log")"
 
 closed=$(region 150 3 200 15)
 menu_open() { [ "$(region 150 3 200 15)" != "$closed" ]; }
@@ -42,16 +55,22 @@ menu_answers() {
   click 130 10
   wait_for 10 menu_closed || fail "the menu did not close ($1)"
 }
-# The same with nothing to decode, for comparison (the time includes taking screenshots).
+# The same with no clicks before, for comparison (the time includes taking screenshots).
 echo "with no clicks the menu opened in $(menu_answers "before the clicks") s"
 for round in 1 2; do
   xdotool mousemove --window "$MAIN" 383 38 click --repeat 5 --delay 100 1  # FF x5
   echo "round $round: five FF clicks, then the menu opened in $(menu_answers "round $round") s"
 done
-# From 2390 s on: a second of play, then ten clicks of 50 ms each and the play meanwhile
-# (the end may have come by now).
-at=$(position_ms)
-echo "position after the clicks: $at ms"
-[ "$at" -ge 2391500 ] || fail "the position is $at ms"
+seeked() { grep -o 'Seeked (int64 [0-9]*' "$WORK/signals.log" | awk '{print int($3 / 1000)}'; }
+ten_more() { [ "$(seeked | wc -l)" -ge 11 ]; }
+wait_for 30 ten_more || fail "not every FF click was told: $(seeked | tr '\n' ' ')"
+echo "positions told: $(seeked | tr '\n' ' ')"
+# Each click goes on 50 ms beyond where the one before had got to (1 ms for rounding).
+seeked | awk 'NR > 1 && $1 < last + 49 { print "click " NR - 1 " went to " $1 " ms after " last " ms"; bad = 1 }
+  { last = $1 } END { exit bad }' || fail "an FF click did not skip its 50 ms"
+last=$(seeked | tail -n 1)
+on_from_last() { [ "$(position_ms)" -ge $((last + 300)) ]; }
+wait_for 30 on_from_last || fail "the sound did not go on from $last ms: at $(position_ms) ms"
+is_status Playing || fail "not playing after the clicks: $(status)"
 kill -0 "$PLAYER" || fail "the player ended"
 echo "longseek: ok"

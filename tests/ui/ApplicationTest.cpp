@@ -92,9 +92,9 @@ TEST(FailureDisplay, AFailingHandlerKeepsItsChangesAndTheLoopGoesOn) {
 }
 
 // Waiting for work on another thread: the window goes on (its timers, its paint), only
-// the controls that move, minimize and close it take a press, keys do nothing, and the wait
-// ends when the work is done, when it has made no progress for the limit, or at once when
-// the program closes.
+// the controls that move, minimize and close it take a press meanwhile (the other clicks
+// and keys count once the wait is over), and the wait ends when the work is done, when it
+// has made no progress for the limit, or at once when the program closes.
 TEST(WaitWhileBusy, OnlyTheWindowsOwnControlsWorkMeanwhile) {
   TestApplication t;
   TTestForm* form = MakeForm(t.app.get(),
@@ -132,6 +132,9 @@ TEST(WaitWhileBusy, OnlyTheWindowsOwnControlsWorkMeanwhile) {
   EXPECT_TRUE(done);
   EXPECT_FALSE(t.app->Busy());
   EXPECT_EQ(form->fired, (std::vector<std::string>{"XClick"}));
+  // Then the click on B, and Space on B, which Tab had reached.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form->fired.size() == 3; }, 10000));
+  EXPECT_EQ(form->fired, (std::vector<std::string>{"XClick", "BClick", "BClick"}));
 
   // No progress: the wait ends after the limit, the work not done.
   done = false;
@@ -144,6 +147,54 @@ TEST(WaitWhileBusy, OnlyTheWindowsOwnControlsWorkMeanwhile) {
   QTimer::singleShot(20, [&] { t.app->Terminate(); });
   EXPECT_FALSE(t.app->WaitWhileBusy([] { return false; }, [&] { return ++progress; },
                                     std::chrono::seconds(30)));
+}
+
+// A click made while a handler waits (a file opening) is handled once that handler has
+// returned, in the order the clicks came, as if made then; a press released elsewhere is
+// no click, and a program that closes meanwhile drops what waits.
+TEST(WaitWhileBusy, ClicksMadeMeanwhileCountInOrderOnceTheHandlerHasReturned) {
+  TestApplication t;
+  TTestForm* form = MakeForm(t.app.get(),
+                             "ClientWidth = 150\nClientHeight = 50\n"
+                             "O: TSpeedButton { Left = 0\nTop = 0\nWidth = 40\nHeight = 50\n"
+                             "OnClick = OClick }\n"
+                             "P: TSpeedButton { Left = 50\nTop = 0\nWidth = 40\nHeight = 50\n"
+                             "OnClick = PClick }\n"
+                             "Q: TSpeedButton { Left = 100\nTop = 0\nWidth = 40\nHeight = 50\n"
+                             "OnClick = QClick }");
+  form->Show();
+  QWidget* w = form->Widget();
+  const QPoint o(10, 10), p(60, 10), q(110, 10);
+  int opens = 0;
+  bool closeMeanwhile = false;
+  form->actions["OClick"] = [&] {
+    bool done = ++opens > 1;
+    QTimer::singleShot(5, [&] {
+      QTest::mouseClick(w, Qt::LeftButton, {}, p);
+      QTest::mousePress(w, Qt::LeftButton, {}, p);  // pressed on P, let go over Q
+      QTest::mouseRelease(w, Qt::LeftButton, {}, q);
+      QTest::mouseClick(w, Qt::LeftButton, {}, o);
+      QTest::mouseClick(w, Qt::LeftButton, {}, q);
+      if (closeMeanwhile) t.app->Terminate();
+      done = true;
+    });
+    t.app->WaitWhileBusy([&] { return done; }, [] { return std::uint64_t{0}; },
+                         std::chrono::seconds(30));
+    form->fired.push_back("OClick returned");
+  };
+  QTest::mouseClick(w, Qt::LeftButton, {}, o);
+  EXPECT_EQ(form->fired, (std::vector<std::string>{"OClick", "OClick returned"}));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form->fired.size() == 6; }, 10000));
+  EXPECT_EQ(form->fired, (std::vector<std::string>{"OClick", "OClick returned", "PClick", "OClick",
+                                                   "OClick returned", "QClick"}));
+
+  form->fired.clear();
+  opens = 0;
+  closeMeanwhile = true;
+  QTest::mouseClick(w, Qt::LeftButton, {}, o);
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form->fired, (std::vector<std::string>{"OClick", "OClick returned"}));
 }
 
 // The real box: the title and text it is given, one OK button, the icon its flags ask for,
