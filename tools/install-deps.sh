@@ -19,6 +19,8 @@ packages=(
   at-spi2-core python3-pyatspi
   fuse3 python3-fusepy
   sway grim wtype qt6-wayland libwayland-dev
+  # The end-to-end tests run a second time on a machine kept busy.
+  stress-ng
 )
 # bench/window_bench's probes read X11 directly.
 if [ "${1:-}" = "--bench" ]; then
