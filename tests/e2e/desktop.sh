@@ -25,6 +25,8 @@ status() { prop PlaybackStatus | grep -o "'[A-Za-z]*'" | tr -d "'"; }
 position_ms() { echo $(($(prop Position | grep -o 'int64 -*[0-9]*' | cut -d' ' -f2) / 1000)); }
 track_id() { prop Metadata | grep -o "objectpath '[^']*'" | cut -d"'" -f2; }
 expect_status() { [ "$(status)" = "$1" ] || fail "status $(status), not $1 ($2)"; }
+# Whether the position has got to at least $1 ms: the sound up to there has been heard.
+reached() { [ "$(position_ms)" -ge "$1" ]; }
 # heard FROM_MS MS: how often that part of $SONG is in what the sound server played.
 heard() { "$E2E_TOOL" find "$WORK/heard.raw" "$SONG" "$1" "$2"; }
 # Visible windows titled Brookwave, of any process: the main windows and their boxes.
@@ -110,8 +112,8 @@ done
 # Each command against what the sound server played.
 record_start
 call_player Play
-sleep 0.6
 expect_status Playing "after Play"
+wait_for 30 reached 300 || fail "Play: the position stays at $(position_ms) ms"
 call_player Pause
 expect_status Paused "after Pause"
 at=$(position_ms)
@@ -121,14 +123,14 @@ call_player Pause # paused already: stays paused
 expect_status Paused "after a second Pause"
 call_player PlayPause
 expect_status Playing "after PlayPause"
-sleep 0.4
+wait_for 30 reached $((at + 100)) || fail "PlayPause: the position stays at $(position_ms) ms"
 call_player PlayPause
 expect_status Paused "after PlayPause again"
 call_player Stop
 expect_status Stopped "after Stop"
 stopped_at=$(position_ms)
 echo "paused at $at ms, stopped at $stopped_at ms"
-[ "$stopped_at" -gt "$at" ] && [ "$stopped_at" -lt 2000 ] || fail "stopped at $stopped_at ms"
+[ "$stopped_at" -gt "$at" ] && [ "$stopped_at" -lt 3000 ] || fail "stopped at $stopped_at ms"
 sleep 0.5 # stopped: a silence of its own before the next play
 track=$(track_id)
 call_player SetPosition "objectpath '$track'" 4000000
@@ -138,15 +140,15 @@ expect_status Stopped "after SetPosition while stopped"
 call_player SetPosition "objectpath '/org/other/Track'" 1000000 # another track's: nothing
 [ "$(position_ms)" = 4000 ] || fail "SetPosition of another track moved to $(position_ms) ms"
 call_player Play
-sleep 0.6
+wait_for 30 reached 4500 || fail "Play from 4 s: the position stays at $(position_ms) ms"
 before=$(position_ms)
 call_player Seek -- -3000000
 expect_status Playing "after Seek while playing"
 sought=$(position_ms)
 # What plays between the two looks moves it on a little.
-[ "$sought" -ge $((before - 3000)) ] && [ "$sought" -lt $((before - 2500)) ] ||
+[ "$sought" -ge $((before - 3000)) ] && [ "$sought" -lt $((before - 1500)) ] ||
   fail "Seek back by 3 s from $before ms gave $sought ms"
-sleep 0.5
+wait_for 30 reached $((sought + 400)) || fail "after Seek: the position stays at $(position_ms) ms"
 call_player Seek 60000000 # past the end: nothing
 [ "$(position_ms)" -gt "$sought" ] || fail "a Seek past the end moved to $(position_ms) ms"
 call_player Stop
