@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# FF clicked fast near the end of a 40-minute WMA, where each landing decodes the file from
-# its start: that work is the decoding thread's, a newer click replaces one not yet done, and
-# the window answers throughout (its menu opens at once, between and after the clicks). The
-# sound then goes on from the last click's place.
+# FF clicked fast near the end of a 40-minute WMA: each landing is the decoding thread's work,
+# a newer click replaces one not yet done, and the window answers throughout (its menu opens
+# at once, between and after the clicks). The sound then goes on from the last click's place.
 . "$(dirname "$0")/lib.sh"
 start_display
 start_sound_server "$WORK/sound" 44100 || fail "the private sound server did not start"
