@@ -12,10 +12,15 @@ TDecodingReader::TDecodingReader(std::unique_ptr<TSoundFile> file, TDemuxer demu
   outChannels_ = std::min(codec.ch_layout.nb_channels, 2);
   decoder_.Keep(rate_, codec.ch_layout.nb_channels, outChannels_, false);
   queue_.SetChannels(outChannels_);
-  // WMA fills quiet bands with noise from a generator that runs from the file's start, so
-  // no decoding begun later gives the same samples: its seeks decode from the start (the
-  // open decoded the whole file already; a seek costs at most that).
-  seekFromStart_ = codec.codec_id == AV_CODEC_ID_WMAV1 || codec.codec_id == AV_CODEC_ID_WMAV2;
+  // A fresh WMA decoder gives nothing for its first two frames (as at the file's start), and
+  // in files whose frames run across packets (the bit reservoir) it makes a wrong frame of a
+  // first packet that ends only one: three packets before the preroll cover both, however
+  // short the packets are. Its quiet bands are filled with noise from a generator that runs
+  // from where decoding began, so after a seek they hold other noise than a play from the
+  // start gives there: noise all the same, at the same level.
+  if (codec.codec_id == AV_CODEC_ID_WMAV1 || codec.codec_id == AV_CODEC_ID_WMAV2) {
+    landingPackets_ = 3;
+  }
   byteSeek_ = demux_.Is("wav");
 }
 
@@ -54,11 +59,11 @@ bool TDecodingReader::Seek(std::int64_t frame) {
   if (ended_) return true;
   const std::int64_t start = frame - rate_ / TPacketTimeline::kPrerollDivisor;
   std::size_t m = 0;
-  if (start > 0 && !seekFromStart_) {
+  if (start > 0) {
+    // And whole packets more: the first packet after a jump decodes without what the one
+    // before it left in the decoder (a frame begun there, say), however long it is.
     m = timeline_.MarkOf(start);
-    // And one packet more: the first packet after a jump decodes without what the one
-    // before it left in the decoder (a WMA frame begun there, say), however long it is.
-    if (m > 0) --m;
+    m -= std::min(m, landingPackets_);
   }
   fromStart_ = m == 0;
   return SeekToMark(m);

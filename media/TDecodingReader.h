@@ -46,8 +46,8 @@ class TDecodingReader : public TSoundReader {
   int rate_ = 0;
   int outChannels_ = 0;
   std::int64_t frameCount_ = 0;
-  bool byteSeek_ = false;       // the demuxer can start at any packet's bytes
-  bool seekFromStart_ = false;  // no decoding begun later gives the same samples
+  bool byteSeek_ = false;           // the demuxer can start at any packet's bytes
+  std::size_t landingPackets_ = 1;  // whole packets decoded before the preroll of a seek
 
   // Reading position.
   std::size_t cursor_ = 0;  // the mark the next packet should be

@@ -14,7 +14,7 @@ class TPacketTimeline {
   // How far before a seek target decoding starts, as a part of a second: MP3 frames lean on
   // up to half a kilobyte of earlier data and WMA frames overlap their neighbours, so the
   // first frames after a jump are wrong. 200 ms of decoding that is thrown away makes the
-  // frames kept those of a play from the start.
+  // frames kept those of a play from the start (but for the noise a WMA decoder fills in).
   static constexpr std::int64_t kPrerollDivisor = 5;
 
   struct Mark {

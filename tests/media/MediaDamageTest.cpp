@@ -1,8 +1,9 @@
 // Damaged files: every damaged copy of a good file either opens and plays to its length (the
 // position moving with the sound, never jumping), with a length that agrees with an
 // independent decode that goes on past errors and seeks past the damage that land on the
-// very samples a play from the start gives there; or, when the damage leaves no header to
-// read, it is refused in our own words.
+// very samples a play from the start gives there (in WMA, whose decoder fills quiet bands
+// with noise of its own, on the same sound in place and level); or, when the damage leaves no
+// header to read, it is refused in our own words.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,9 +68,11 @@ std::int32_t ToMs(std::int64_t frames, int rate) {
 // Plays the open file to its end in steps of 100 ms (the position always what has been
 // heard), compares what played with an independent decode of `path`, then seeks to three
 // quarters of the length and checks that what plays from there is what the play from the
-// start gave there. Returns whether it played to its length without a jump.
+// start gave there (for a `kind` that does not seek exactly, in place and level). Returns
+// whether it played to its length without a jump.
 bool PlaysToItsLengthAndSeeksExactly(TMediaDevice& device, TManualAudioOutput& out,
-                                     const std::string& path, std::int64_t tolerance) {
+                                     const std::string& path, fixtures::Kind kind,
+                                     std::int64_t tolerance) {
   const int rate = out.Rate();
   const std::int32_t length = device.Length();
 
@@ -95,7 +98,7 @@ bool PlaysToItsLengthAndSeeksExactly(TMediaDevice& device, TManualAudioOutput& o
   EXPECT_LE(std::llabs(reference.Frames() - played), tolerance)
       << "reference " << reference.Frames() << " frames, played " << played;
 
-  // A seek well past the damage plays exactly what the play from the start gave there.
+  // A seek well past the damage plays what the play from the start gave there.
   const std::int32_t at = length * 3 / 4;
   EXPECT_EQ(device.Seek(at), 0);
   out.Clear();
@@ -103,8 +106,11 @@ bool PlaysToItsLengthAndSeeksExactly(TMediaDevice& device, TManualAudioOutput& o
   out.Advance(static_cast<std::size_t>(played) + 10 * out.Period());
   const std::int64_t frame = (std::int64_t{at} * rate + 999) / 1000;
   const fixtures::Decoded first{rate, out.Channels(), full};
-  EXPECT_EQ(fixtures::Mismatch(out.Heard(), first, {{frame, played, fixtures::Fade::In}},
-                               rate * TMediaDevice::kFadeMs / 1000),
+  const std::vector<fixtures::Piece> pieces = {{frame, played, fixtures::Fade::In}};
+  const std::int64_t fade = rate * TMediaDevice::kFadeMs / 1000;
+  EXPECT_EQ(fixtures::SeeksExactly(kind)
+                ? fixtures::Mismatch(out.Heard(), first, pieces, fade)
+                : fixtures::PlaceOrLevelMismatch(out.Heard(), first, pieces, fade),
             "")
       << "after the seek";
   return !jumped && ToMs(played, rate) == length;
@@ -135,7 +141,8 @@ TEST_P(MediaDamage, PlaysToItsLengthAndSeeksPastTheDamageExactly) {
     ++refused_;
     return;
   }
-  if (PlaysToItsLengthAndSeeksExactly(device, out, path, FrameTolerance(source.kind))) {
+  if (PlaysToItsLengthAndSeeksExactly(device, out, path, source.kind,
+                                      FrameTolerance(source.kind))) {
     ++playedToLength_;
   }
 }
@@ -204,7 +211,7 @@ TEST_P(MediaMp3Tag, LengthIsWhatPlays) {
   TManualAudioOutput out;
   TMediaDevice device(out.Factory());
   ASSERT_EQ(device.Open(path), 0) << device.ErrorText();
-  PlaysToItsLengthAndSeeksExactly(device, out, path, FrameTolerance(c.kind));
+  PlaysToItsLengthAndSeeksExactly(device, out, path, c.kind, FrameTolerance(c.kind));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,10 +1,12 @@
 // What reaches the output: the file's own decoded samples, with no gap or repeat across a
 // pause and from the exact frame after a seek (no decoder warm-up in front of them). Where
 // the sound halts or starts again it fades, and those few milliseconds are all that may
-// differ.
+// differ. After a seek in a WMA, whose decoder fills quiet bands with noise of its own, the
+// sound is the file's in place and level, and the noise may be other.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -12,6 +14,7 @@
 #include "Fixtures.h"
 #include "TManualAudioOutput.h"
 #include "TMediaDevice.h"
+#include "TSoundOpener.h"
 
 namespace {
 
@@ -60,6 +63,12 @@ class MediaSound : public testing::TestWithParam<SoundCase> {
   }
   std::string Mismatch(const std::vector<fixtures::Piece>& pieces) const {
     return fixtures::Mismatch(out_.Heard(), reference_, pieces, FadeFrames());
+  }
+  // The same for what plays after a seek.
+  std::string SeekMismatch(const std::vector<fixtures::Piece>& pieces) const {
+    return fixtures::SeeksExactly(GetParam().kind)
+               ? Mismatch(pieces)
+               : fixtures::PlaceOrLevelMismatch(out_.Heard(), reference_, pieces, FadeFrames());
   }
 
   static inline std::string dir_;
@@ -151,13 +160,13 @@ TEST_P(MediaSound, SeekLandsOnTheExactFrame) {
     const std::int64_t frame = (std::int64_t{ms} * reference_.rate + 999) / 1000;
     pieces.push_back(
         {frame, reference_.Frames(), frame == 0 ? fixtures::Fade::None : fixtures::Fade::In});
-    EXPECT_EQ(Mismatch(pieces), "");
+    EXPECT_EQ(SeekMismatch(pieces), "");
     EXPECT_EQ(device_.Position(), length);
   }
 }
 
 // Seeks in a burst (ten FF clicks in a second): each replaces the one before, the last one
-// counts, and what plays then is exactly the file from its target.
+// counts, and what plays then is the file from its target, as after a single seek.
 TEST_P(MediaSound, TheLastOfManySeeksCounts) {
   device_.Play();
   out_.Advance(700);
@@ -171,7 +180,7 @@ TEST_P(MediaSound, TheLastOfManySeeksCounts) {
   std::vector<fixtures::Piece> pieces = HaltAt(700);
   pieces.push_back(
       {(std::int64_t{ms} * reference_.rate + 999) / 1000, reference_.Frames(), fixtures::Fade::In});
-  EXPECT_EQ(Mismatch(pieces), "");
+  EXPECT_EQ(SeekMismatch(pieces), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -187,6 +196,78 @@ INSTANTIATE_TEST_SUITE_P(
                     // Small frames whose data reaches many frames back (the bit reservoir).
                     SoundCase{Kind::Mp3Cbr, 8000, 1, 8000}),
     SoundName);
+
+// A seek in a WMA starts decoding a few packets before its target, wherever that lies, not
+// at the file's start: Seek(n) then reading to the end gives exactly as many frames as the
+// play from the start has from n on, and its frames in place and level from right after the
+// landing (the second that follows it; from there on, packets are placed as in any play).
+// Only the noise the decoder fills quiet bands with may differ: low bit rates, where it
+// does, and one where it does not.
+class MediaWmaLanding : public testing::TestWithParam<SoundCase> {
+ protected:
+  static void SetUpTestSuite() { dir_ = fixtures::MakeTempDir(); }
+  static void TearDownTestSuite() { fixtures::RemoveTree(dir_); }
+  static inline std::string dir_;
+};
+
+TEST_P(MediaWmaLanding, ReadsThePlayFromTheStartInPlaceAndLevel) {
+  const SoundCase& c = GetParam();
+  const std::string path = fixtures::WriteSound(
+      dir_, SoundName({c, 0}) + ".wma",
+      {c.kind, c.rate, c.channels, fixtures::FramesFor(c.rate, 20000), c.bitRate});
+  const fixtures::Decoded reference = fixtures::DecodeAll(path);
+  TSoundOpener opener;
+  const std::unique_ptr<TSoundReader> reader = opener.Open(path);
+  ASSERT_NE(reader, nullptr) << opener.Failure().Text();
+  const std::int64_t end = reader->FrameCount();
+  ASSERT_EQ(end, reference.Frames());
+  // Back and forth: the middle, just past where a seek still decodes from the first packet,
+  // near the end, and in the last packet.
+  for (const std::int64_t frame :
+       {end / 2, std::int64_t{c.rate} / 2, end - c.rate / 4, end - 100}) {
+    SCOPED_TRACE(frame);
+    ASSERT_TRUE(reader->Seek(frame));
+    std::vector<std::int16_t> heard;
+    std::vector<std::int16_t> part(4096 * static_cast<std::size_t>(reference.channels));
+    while (const std::size_t got = reader->Read(part.data(), 4096)) {
+      heard.insert(heard.end(), part.begin(),
+                   part.begin() + static_cast<std::ptrdiff_t>(got) * reference.channels);
+    }
+    ASSERT_EQ(static_cast<std::int64_t>(heard.size()) / reference.channels, end - frame);
+    const std::int64_t second = std::min(end - frame, std::int64_t{c.rate});
+    heard.resize(static_cast<std::size_t>(second * reference.channels));
+    EXPECT_EQ(fixtures::PlaceOrLevelMismatch(heard, reference, {{frame, frame + second}}, 0), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MediaWmaLanding,
+                         testing::Values(SoundCase{Kind::Wma, 44100, 2, 32000},
+                                         SoundCase{Kind::Wma, 22050, 1, 24000},
+                                         SoundCase{Kind::WmaV1, 32000, 1, 48000},
+                                         SoundCase{Kind::Wma, 44100, 2, 128000}),
+                         SoundName);
+
+// A landing near the end of a long WMA reads the file around its target, not the file up to
+// it as decoding from the start would: a small part of its bytes.
+TEST(MediaWmaLongLanding, ReadsOnlyAroundItsTarget) {
+  const std::string dir = fixtures::MakeTempDir();
+  const std::string path = fixtures::WriteSound(
+      dir, "long.wma", {Kind::Wma, 22050, 1, fixtures::FramesFor(22050, 5 * 60 * 1000)});
+  const auto size = static_cast<std::uint64_t>(fixtures::ReadBytes(path).size());
+  std::atomic<std::uint64_t> bytes{0};
+  TSoundOpener opener(&bytes);
+  const std::unique_ptr<TSoundReader> reader = opener.Open(path);
+  ASSERT_NE(reader, nullptr) << opener.Failure().Text();
+  std::vector<std::int16_t> period(2048);
+  for (const std::int64_t fromEnd : {22050 * 20, 22050, 2048}) {
+    SCOPED_TRACE(fromEnd);
+    const std::uint64_t start = bytes.load();
+    ASSERT_TRUE(reader->Seek(reader->FrameCount() - fromEnd));
+    ASSERT_EQ(reader->Read(period.data(), 2048), 2048u);
+    EXPECT_LT(bytes.load() - start, size / 4) << "of " << size << " bytes";
+  }
+  fixtures::RemoveTree(dir);
+}
 
 }  // namespace
 

@@ -1,10 +1,15 @@
 // Seeks never wait for the decoding thread, and a burst of them (FF clicked ten times in a
-// second) costs one decode, not ten: shown on a long WMA, where a landing near the end
-// decodes the file from its start.
+// second) costs one landing, not ten: shown near the end of a long WMA. The reader's seeks
+// wait at a gate the test opens, so the thread is still busy with a landing while the clicks
+// come, as on a slow disk or a loaded machine, however fast landings are on the machine
+// running the test.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "Fixtures.h"
@@ -13,17 +18,46 @@
 
 namespace {
 
-// The real reader, counting the seeks the decoding thread makes.
+// Holds seeks until the test opens it. A seek that waits on it for long says that the
+// test itself waited for the seek: the gate then opens, and the test fails rather than hangs.
+class Gate {
+ public:
+  void Open() {
+    std::lock_guard<std::mutex> guard(lock_);
+    open_ = true;
+    opened_.notify_all();
+  }
+  void Pass() {
+    std::unique_lock<std::mutex> guard(lock_);
+    if (!opened_.wait_for(guard, std::chrono::seconds(30), [this] { return open_; })) {
+      open_ = expired_ = true;
+    }
+  }
+  bool Expired() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return expired_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable opened_;
+  bool open_ = false;
+  bool expired_ = false;
+};
+
+// The real reader, counting the seeks the decoding thread makes; each waits at the gate.
 class CountingReader : public TSoundReader {
  public:
-  CountingReader(std::unique_ptr<TSoundReader> real, std::atomic<int>& seeks)
-      : real_(std::move(real)), seeks_(seeks) {}
+  CountingReader(std::unique_ptr<TSoundReader> real, std::atomic<int>& seeks,
+                 std::shared_ptr<Gate> gate)
+      : real_(std::move(real)), seeks_(seeks), gate_(std::move(gate)) {}
   int Rate() const override { return real_->Rate(); }
   int Channels() const override { return real_->Channels(); }
   std::int64_t FrameCount() const override { return real_->FrameCount(); }
   bool HasOtherRate() const override { return real_->HasOtherRate(); }
   bool Seek(std::int64_t frame) override {
     ++seeks_;
+    gate_->Pass();
     return real_->Seek(frame);
   }
   std::size_t Read(std::int16_t* dst, std::size_t frames) override {
@@ -35,6 +69,7 @@ class CountingReader : public TSoundReader {
  private:
   std::unique_ptr<TSoundReader> real_;
   std::atomic<int>& seeks_;
+  std::shared_ptr<Gate> gate_;  // shared with a thread that a failing test may leave behind
 };
 
 std::unique_ptr<TSoundReader> Open(const std::string& path) {
@@ -51,16 +86,20 @@ TEST(ReadAhead, ABurstOfSeeksNearTheEndOfALongWmaDecodesOnce) {
   const std::string path = fixtures::WriteSound(
       dir, "long.wma", {fixtures::Kind::Wma, 22050, 1, fixtures::FramesFor(22050, 5 * 60 * 1000)});
   std::atomic<int> seeks{0};
-  TReadAhead ahead(std::make_unique<CountingReader>(Open(path), seeks));
+  const auto gate = std::make_shared<Gate>();
+  TReadAhead ahead(std::make_unique<CountingReader>(Open(path), seeks, gate));
   const std::int64_t end = ahead.FrameCount();
   std::int64_t target = 0;
   for (int i = 0; i < 10; ++i) {
     target = end - 22050 * (20 - i);
     ahead.Seek(target);
   }
-  // Had a seek waited for its decode, the frames would be there already.
+  // Had a seek waited for its landing, the gate would have let it through, and the frames
+  // would be there already.
   std::vector<std::int16_t> got(2048);
   EXPECT_EQ(ahead.Take(got.data(), 2048, false), 0u) << "a seek waited for the decoding";
+  EXPECT_FALSE(gate->Expired()) << "a seek waited for the decoding";
+  gate->Open();
 
   ASSERT_EQ(ahead.Take(got.data(), 2048, true), 2048u);
   EXPECT_LE(seeks.load(), 2) << "the seeks in between were decoded too";

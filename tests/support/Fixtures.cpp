@@ -259,6 +259,10 @@ const char* Name(Kind kind) {
   return "?";
 }
 
+bool SeeksExactly(Kind kind) {
+  return kind != Kind::Wma && kind != Kind::WmaV1;
+}
+
 std::int64_t FramesFor(int rate, std::int64_t ms) {
   return ms * rate / 1000;
 }
@@ -655,6 +659,78 @@ std::string Mismatch(const std::vector<std::int16_t>& heard, const Decoded& refe
   }
   if (at != heard.size()) {
     return "heard " + std::to_string((heard.size() - at) / ch) + " frames more than expected";
+  }
+  return {};
+}
+
+std::string PlaceOrLevelMismatch(const std::vector<std::int16_t>& heard, const Decoded& reference,
+                                 const std::vector<Piece>& pieces, std::int64_t fadeFrames) {
+  constexpr std::int64_t kStretch = 2048;  // frames compared at a time
+  constexpr std::int64_t kLags = 32;       // the farthest misplacement looked for, either way
+  constexpr std::int64_t kShortest = 256;  // a shorter stretch left at a piece's end is not
+  constexpr double kLevel = 0.03;          // how far the RMS may be off, as a part of it
+  const auto ch = static_cast<std::int64_t>(reference.channels);
+  const std::int64_t heardFrames = static_cast<std::int64_t>(heard.size()) / ch;
+  const auto ref = [&](std::int64_t frame, std::int64_t c) {
+    return static_cast<double>(reference.samples[static_cast<std::size_t>(frame * ch + c)]);
+  };
+  const auto got = [&](std::int64_t frame, std::int64_t c) {
+    return static_cast<double>(heard[static_cast<std::size_t>(frame * ch + c)]);
+  };
+  std::int64_t at = 0;  // the frame of `heard` where the piece begins
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    const Piece& piece = pieces[p];
+    const std::int64_t to = std::min(piece.to, reference.Frames());
+    if (at + (to - piece.from) > heardFrames) {
+      return "heard ends in piece " + std::to_string(p) + " at frame " +
+             std::to_string(piece.from + heardFrames - at);
+    }
+    // The file's frame f is heard at frame f + offset.
+    const std::int64_t offset = at - piece.from;
+    const std::int64_t first = piece.from + (piece.fade == Fade::In ? fadeFrames : 0) + kLags;
+    for (std::int64_t f = first; piece.fade != Fade::Out && to - kLags - f >= kShortest;
+         f += kStretch) {
+      const std::int64_t n = std::min(kStretch, to - kLags - f);
+      // Each lag's correlation, against the heard stretch's own energy there: the file's
+      // stretch matched at every place around where it should be.
+      std::int64_t best = 0;
+      double bestScore = -1e300;
+      for (std::int64_t lag = -kLags; lag <= kLags; ++lag) {
+        double product = 0;
+        double energy = 0;
+        for (std::int64_t i = f; i < f + n; ++i) {
+          for (std::int64_t c = 0; c < ch; ++c) {
+            const double h = got(i + offset + lag, c);
+            product += ref(i, c) * h;
+            energy += h * h;
+          }
+        }
+        const double score = energy > 0 ? product / std::sqrt(energy) : 0;
+        if (score > bestScore) best = lag, bestScore = score;
+      }
+      const std::string where = "piece " + std::to_string(p) + ", frames " + std::to_string(f) +
+                                "-" + std::to_string(f + n);
+      if (best != 0) {
+        return where + ": heard matches the file best " + std::to_string(best) + " frames " +
+               (best > 0 ? "later" : "earlier");
+      }
+      double fileEnergy = 0;
+      double heardEnergy = 0;
+      for (std::int64_t i = f; i < f + n; ++i) {
+        for (std::int64_t c = 0; c < ch; ++c) {
+          fileEnergy += ref(i, c) * ref(i, c);
+          heardEnergy += got(i + offset, c) * got(i + offset, c);
+        }
+      }
+      const double level = fileEnergy > 0 ? std::sqrt(heardEnergy / fileEnergy) : 1;
+      if (std::abs(level - 1) > kLevel) {
+        return where + ": heard at " + std::to_string(level * 100) + " % of the file's level";
+      }
+    }
+    at += to - piece.from;
+  }
+  if (at != heardFrames) {
+    return "heard " + std::to_string(heardFrames - at) + " frames more than expected";
   }
   return {};
 }

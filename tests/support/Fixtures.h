@@ -33,6 +33,10 @@ enum class Kind {
 
 const char* Extension(Kind kind);  // "wav", "mp3", "mp2" or "wma"
 const char* Name(Kind kind);       // for test names: "Mp3VbrNoHeader"
+// Whether a seek lands on the very samples a play from the start gives there. Not in WMA:
+// its decoder fills quiet bands with noise from a generator that runs from where decoding
+// began, so a landing is in place and level (PlaceOrLevelMismatch) with other noise there.
+bool SeeksExactly(Kind kind);
 
 struct Sound {
   Kind kind = Kind::Wav;
@@ -129,6 +133,16 @@ struct Piece {
 // windows every sample must be equal, and nothing may be missing or left over.
 std::string Mismatch(const std::vector<std::int16_t>& heard, const Decoded& reference,
                      const std::vector<Piece>& pieces, std::int64_t fadeFrames);
+
+// Where `heard` is not `reference` played as `pieces` in place and level (empty when it is),
+// for a sound that may hold other noise than the file where a seek landed (WMA). Nothing may
+// be missing or left over, as for Mismatch; past the fades, each stretch of a couple of
+// thousand frames of it must match the file's same stretch best where it is (the peak of
+// their cross-correlation at lag 0, among lags of a few dozen frames either way), and with
+// the same RMS within a few percent. A tonal sound (the fixtures' rising tone) has a
+// well-defined lag.
+std::string PlaceOrLevelMismatch(const std::vector<std::int16_t>& heard, const Decoded& reference,
+                                 const std::vector<Piece>& pieces, std::int64_t fadeFrames);
 
 // Where `heard` differs from `reference` played with halts at frames not known in advance
 // (empty when it does not), as a real output hears it. At each halt the sound fades out over
