@@ -53,7 +53,8 @@ sleep 1.5
 xdotool windowactivate "$MAIN" 2>/dev/null || true
 wait_for 10 main_window || fail "the window did not come back"
 window_is_at 229 119 || fail "the window came back at $(window_at)"
-sleep 3.8  # to the end
+heard_the_end() { [ "$("$E2E_TOOL" find "$WORK/out.raw" "$song" 5950 50)" -ge 1 ]; }
+wait_for 60 heard_the_end || fail "the end of the file was never played"
 found=$("$E2E_TOOL" find "$WORK/out.raw" "$song" 500 5000)
 [ "$found" -ge 1 ] || fail "the sound has a gap or a jump across the minimize"
 

@@ -45,8 +45,12 @@ xdotool key Tab Tab
 sleep 0.2
 xdotool key Return
 wait_for 15 test -s "$WORK/out.raw" || fail "Return on Play played nothing"
-# Played to its end (3 s), the window stands still for the pictures below.
-sleep 4.5
+# Played to its end, the window stands still for the pictures below (after the tick that
+# shows the end).
+heard_the_end() { [ "$("$E2E_TOOL" find "$WORK/out.raw" "$song" 2950 50)" -ge 1 ]; }
+wait_for 60 heard_the_end || fail "Return on Play did not play the file to its end"
+stands_still() { shot still1 && sleep 1.2 && shot still2 && [ -z "$(changed still1 still2)" ]; }
+wait_for 30 stands_still || fail "the window goes on changing after the end"
 
 # A click on the bare silver takes the mark away: the window is as a mouse user sees it.
 shot before_click

@@ -16,18 +16,15 @@ region_plain 125 63 79 18 && fail "the length box shows no length"
 bar_before=$(region 5 89 221 14)
 
 click 339 38  # Play
-sleep 1.5
+bar_moved() { [ "$(region 5 89 221 14)" != "$1" ]; }
+wait_for 30 bar_moved "$bar_before" || fail "the bar did not follow"
 pos1=$(region 5 63 91 18)
 bar1=$(region 5 89 221 14)
-sleep 2.2
-pos2=$(region 5 63 91 18)
-bar2=$(region 5 89 221 14)
-[ "$pos1" != "$pos2" ] || fail "the position did not move"
-[ "$bar_before" != "$bar1" ] && [ "$bar1" != "$bar2" ] || fail "the bar did not follow"
-sleep 3.5  # to the end
+position_moved() { [ "$(region 5 63 91 18)" != "$pos1" ]; }
+wait_for 30 position_moved || fail "the position did not move"
+wait_for 30 bar_moved "$bar1" || fail "the bar did not follow on"
 
-found=$("$E2E_TOOL" find "$WORK/out.raw" "$song" 1000 500)
-[ "$found" -ge 1 ] || fail "the output does not hold the file's samples"
-found=$("$E2E_TOOL" find "$WORK/out.raw" "$song" 5400 500)
-[ "$found" -ge 1 ] || fail "the output does not hold the file's end"
+holds() { [ "$("$E2E_TOOL" find "$WORK/out.raw" "$song" "$1" 500)" -ge 1 ]; }
+wait_for 60 holds 5400 || fail "the output does not hold the file's end"
+holds 1000 || fail "the output does not hold the file's samples"
 echo "play: ok"
