@@ -30,7 +30,8 @@ echo "---"
 song="$WORK/tune.wav"
 "$E2E_TOOL" wav "$song" 4000
 # What a reader hears of meanwhile, kept for the checks at the end.
-atspi events "$app" 14 >"$WORK/events.txt" &
+# Until the checks below are done: it is told to stop then.
+/usr/bin/python3 "$(dirname "$0")/atspi.py" events "$app" 120 >"$WORK/events.txt" &
 EVENTS=$!
 PIDS+=($EVENTS)
 wait_for 5 grep -q listening "$WORK/events.txt" || fail "the event listener did not start"
@@ -64,6 +65,7 @@ position_read() { [ "$(atspi text "$app" text Position)" = "4 seconds" ]; }
 wait_for 5 position_read || fail "the position reads '$(atspi text "$app" text Position)'"
 # The buttons' change to enabled is announced when the file opens, as is the new length;
 # the position, changing every second on its own, is not.
+kill -TERM "$EVENTS"
 wait "$EVENTS" || fail "the event listener failed"
 echo "--- events"
 cat "$WORK/events.txt"

@@ -7,7 +7,8 @@
   atspi.py text APP ROLE NAME               prints that object's text
   atspi.py wait APP ROLE NAME [SECONDS]     waits (10 s unless given) until it exists
   atspi.py events APP SECONDS               prints the events the application sends for
-                                            SECONDS, one a line: type, role, name, detail
+                                            SECONDS, or until SIGTERM, one a line: type,
+                                            role, name, detail
 
 APP is the application's name on the bus; ROLE is the bus's role name ("push button",
 "label", "frame") and NAME the object's name, both matched whole, "*" matching any. Exit
@@ -16,6 +17,7 @@ use or a bus failure.
 The bus is found as every client finds it: the session bus's org.a11y.Bus, or the root
 window's AT_SPI_BUS property.
 """
+import signal
 import sys
 import time
 
@@ -188,6 +190,8 @@ def events(app_name, seconds):
     pyatspi.Registry.registerEventListener(on, *kinds)
     print("listening", flush=True)
     GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop() or False)
+    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM,
+                         lambda: pyatspi.Registry.stop() or False)
     pyatspi.Registry.start()
     for line in lines:
         print(line)

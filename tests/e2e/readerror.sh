@@ -70,9 +70,8 @@ resume_reads
 # The window goes on: the file plays again once it can be read.
 record_start
 click 339 38  # Play: at its end it starts over
-sleep 2
+played_again() { [ "$("$E2E_TOOL" find "$WORK/heard.raw" "$again" 0 1000)" -ge 1 ]; }
+wait_for 30 played_again || fail "the file did not play again once its reads came back"
 record_stop
-[ "$("$E2E_TOOL" find "$WORK/heard.raw" "$again" 0 1000)" -ge 1 ] ||
-  fail "the file did not play again once its reads came back"
 kill -0 "$PLAYER" || fail "the player ended"
 echo "readerror: ok"
