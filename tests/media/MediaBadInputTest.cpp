@@ -388,6 +388,7 @@ INSTANTIATE_TEST_SUITE_P(
                    TMediaError::kOk,
                    nullptr,
                    kSoundFrames},
+        // What a program streaming the file, or stopped while writing it, leaves: to the end.
         HeaderCase{"DataSizeZero", {.dataBytes = 0}, TMediaError::kOk, nullptr, kSoundFrames},
         HeaderCase{
             "DataSizeAllOnes", {.dataBytes = 0xFFFFFFFF}, TMediaError::kOk, nullptr, kSoundFrames},
