@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <system_error>
 #include <thread>
 
 #include "TReadAhead.h"
@@ -85,7 +87,17 @@ struct TMediaDevice::Opening {
   std::atomic<bool> done{false};
 };
 
-void TMediaDevice::Prepare(Opening& o) {
+void TMediaDevice::Prepare(Opening& o) noexcept {
+  // Runs on the open's own thread too, where nothing may escape.
+  try {
+    PrepareFile(o);
+  } catch (const std::bad_alloc&) {
+    o.decoder.reset();
+    o.error = TMediaError(TMediaError::kNoMemory);
+  }
+}
+
+void TMediaDevice::PrepareFile(Opening& o) {
   const std::string& path = o.path;
   auto fail = [&](int code, std::string detail = {}) {
     o.error = TMediaError(code, std::move(detail));
@@ -114,6 +126,17 @@ void TMediaDevice::Prepare(Opening& o) {
 
 int TMediaDevice::Open(const std::string& path, const Waiter& wait) {
   Close();
+  try {
+    return OpenFile(path, wait);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::system_error&) {
+    // No thread to be had for the open or the reading ahead: the system is out of it.
+  }
+  Close();  // whatever was attached before it ran out
+  return Fail(TMediaError::kNoMemory);
+}
+
+int TMediaDevice::OpenFile(const std::string& path, const Waiter& wait) {
   auto opening = std::make_shared<Opening>();
   opening->path = path;
   sourceFile_ = path;

@@ -45,6 +45,7 @@ class TMediaDevice {
   // Stopped at the start on success, closed on failure. With a waiter, the file is read on a
   // thread of its own while the waiter waits (the window goes on meanwhile): an open the
   // waiter stops waiting for fails as too slow, and one it gives up fails with kAborted.
+  // Memory (or a thread) running out anywhere in it fails it with kNoMemory.
   int Open(const std::string& path, const Waiter& wait = nullptr);
   int Close();
   int Play();  // from the current position to the end; returns at once
@@ -78,8 +79,11 @@ class TMediaDevice {
   class Guard;
   struct Opening;
   // Checks the path and opens its decoder: anything the file can be made to do happens
-  // here, on any thread, touching nothing of the device.
-  static void Prepare(Opening& opening);
+  // here, on any thread, touching nothing of the device. Running out of memory fails it.
+  static void Prepare(Opening& opening) noexcept;
+  static void PrepareFile(Opening& opening);
+  // Open but for running out of memory, which Open turns into its failure.
+  int OpenFile(const std::string& path, const Waiter& wait);
   int Attach(std::unique_ptr<TSoundReader> decoder);
   int Fail(int code, const std::string& detail = {});
   // With the lock held: plays from next_, fading in unless at the file's start.

@@ -16,6 +16,11 @@ namespace {
 // Frames decoded in one step of the thread: small enough that a seek or a stop waits for
 // little, large enough that the lock is taken rarely.
 constexpr std::size_t kStepFrames = 4096;
+// The buffer holds about a second, and never more than this, whatever rate and channel
+// count it is given: a second of the fastest rate a reader may have, in stereo, is 3 MB, so
+// every sound still gets its second, and no header can make the buffer cost more.
+constexpr std::size_t kMaxBytes = std::size_t{4} << 20;
+static_assert(kMaxBytes >= std::size_t{TSoundReader::kMaxRate} * 2 * sizeof(std::int16_t));
 // How long a closing player waits for the thread before leaving it to a stuck read.
 constexpr std::chrono::milliseconds kStopWait{300};
 // How long a test's output waits for the thread before it takes what there is.
@@ -33,6 +38,7 @@ struct TReadAhead::State {
   std::size_t channels = 1;
   std::vector<std::int16_t> ring;  // capacity frames, interleaved
   std::size_t capacity = 0;        // in frames
+  std::vector<std::int16_t> step;  // what one step of the thread decodes; only it touches it
   std::size_t head = 0;            // first buffered frame
   std::size_t count = 0;           // buffered frames
   std::int64_t seekTo = -1;        // a seek not yet begun
@@ -64,8 +70,13 @@ TReadAhead::TReadAhead(std::unique_ptr<TSoundReader> decoder)
       frameCount_(decoder->FrameCount()) {
   State& s = *state_;
   s.channels = static_cast<std::size_t>(std::max(channels_, 1));
-  s.capacity = std::max<std::size_t>(static_cast<std::size_t>(rate_), 4 * kStepFrames);
+  const std::size_t second =
+      std::max<std::size_t>(static_cast<std::size_t>(std::max(rate_, 0)), 4 * kStepFrames);
+  s.capacity =
+      std::max<std::size_t>(std::min(second, kMaxBytes / (s.channels * sizeof(std::int16_t))), 1);
+  // Both buffers are made here, where running out of memory fails the open.
   s.ring.resize(s.capacity * s.channels);
+  s.step.resize(std::min(kStepFrames, s.capacity) * s.channels);
   s.endFrame = frameCount_;
   s.decoder = std::move(decoder);
   thread_ = std::thread(&TReadAhead::Run, state_);
@@ -88,7 +99,8 @@ TReadAhead::~TReadAhead() {
 
 void TReadAhead::Run(std::shared_ptr<State> state) {
   State& s = *state;
-  std::vector<std::int16_t> step(kStepFrames * s.channels);
+  std::int16_t* const step = s.step.data();
+  const std::size_t stepFrames = s.step.size() / s.channels;
   std::unique_lock<std::mutex> guard(s.lock);
   while (true) {
     // The buffer is topped up in one go once half of it has been used: the thread wakes a
@@ -110,8 +122,8 @@ void TReadAhead::Run(std::shared_ptr<State> state) {
       if (seek >= 0) {
         s.decoder->Seek(seek);
       } else {
-        asked = std::min(room, kStepFrames);
-        got = s.decoder->Read(step.data(), asked);
+        asked = std::min(room, stepFrames);
+        got = s.decoder->Read(step, asked);
       }
     } catch (...) {
       failed = true;  // out of memory, say: the sound ends where it is
@@ -125,7 +137,7 @@ void TReadAhead::Run(std::shared_ptr<State> state) {
       s.endFrame = end;
     }
     if (seek >= 0) continue;
-    s.Append(step.data(), got);
+    s.Append(step, got);
     if (s.count == s.capacity) s.refilling = false;
     if (got < asked || failed) {
       s.ended = true;

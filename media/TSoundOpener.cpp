@@ -9,6 +9,7 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <utility>
 
 #include "TDecodingReader.h"
@@ -73,6 +74,9 @@ const ReaderRow& ReaderFor(const Probe& p) {
   }
   return kReaders[std::size(kReaders) - 1];
 }
+
+const TMediaError kNoRateOrChannels{TMediaError::kDamaged,
+                                    "it gives no sample rate or channel count"};
 
 // The buffer the file's bytes are looked at through when an open fails.
 constexpr std::size_t kLookBufferBytes = 1 << 15;
@@ -210,6 +214,14 @@ std::unique_ptr<TSoundReader> TSoundOpener::OpenReader(const std::string& path) 
     return Fail({TMediaError::kNoCodec, CodecName(par->codec_id, par->codec_tag)});
   }
   if (stream < 0) {
+    // FFmpeg passes over a sound stream without a rate or channels: its header is damaged.
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+      const AVCodecParameters* par = format->streams[i]->codecpar;
+      if (par->codec_type == AVMEDIA_TYPE_AUDIO &&
+          (par->ch_layout.nb_channels <= 0 || par->sample_rate <= 0)) {
+        return Fail(kNoRateOrChannels);
+      }
+    }
     FailOpen(stream, false);
     if (failure_.Code() != TMediaError::kTagsOnly && failure_.Code() != TMediaError::kTooSlow) {
       failure_ = TMediaError::kNotSound;
@@ -238,8 +250,14 @@ std::unique_ptr<TSoundReader> TSoundOpener::OpenReader(const std::string& path) 
   if (ret < 0) return Fail({TMediaError::kDamaged, "its " + name + " sound cannot be set up"});
   const AVCodecContext& context = decoder.Context();
   const int channels = context.ch_layout.nb_channels;
-  if (context.sample_rate <= 0 || channels <= 0) {
-    return Fail({TMediaError::kDamaged, "it gives no sample rate or channel count"});
+  if (context.sample_rate <= 0 || channels <= 0) return Fail(kNoRateOrChannels);
+  // A rate no sound card plays is a damaged field, not sound: refused here, for every
+  // reader, before anything is sized by it.
+  if (context.sample_rate < TSoundReader::kMinRate ||
+      context.sample_rate > TSoundReader::kMaxRate) {
+    return Fail(
+        {TMediaError::kDamaged,
+         "its sample rate of " + std::to_string(context.sample_rate) + " Hz is impossible"});
   }
   const int bits = av_get_bits_per_sample(context.codec_id);
   const bool pcm = context.codec_id >= AV_CODEC_ID_PCM_S16LE &&

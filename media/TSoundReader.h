@@ -18,6 +18,11 @@
 // Not thread-safe: the device serialises all calls.
 class TSoundReader {
  public:
+  // The rates a sound may have: what sound cards play. A header that gives another is
+  // damaged, and TSoundOpener refuses it; the buffers behind a reader are sized by its rate.
+  static constexpr int kMinRate = 1000;
+  static constexpr int kMaxRate = 768000;
+
   virtual ~TSoundReader() = default;
 
   virtual int Rate() const = 0;

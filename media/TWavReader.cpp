@@ -1,6 +1,12 @@
 #include "TWavReader.h"
 
+extern "C" {
+#include <libavutil/intreadwrite.h>
+}
+
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 TWavReader::TWavReader(std::unique_ptr<TSoundFile> file, TDemuxer demux, TPacketDecoder decoder)
@@ -32,10 +38,30 @@ bool TWavReader::Measure() {
   }
   // A data size larger than the file (cut short, or a size field left at its maximum)
   // counts only the frames that are there.
+  const int blockAlign = stream->codecpar->block_align;
   const std::int64_t size = avio_size(demux_.Format()->pb);
-  const std::int64_t present = size > start ? (size - start) / stream->codecpar->block_align : 0;
-  frameCount_ = std::max<std::int64_t>(std::min(declared, present), 0);
+  const std::int64_t present = size > start ? (size - start) / blockAlign : 0;
+  frameCount_ = std::max<std::int64_t>(std::min({declared, present, ChunkFrames(start)}), 0);
   return true;
+}
+
+std::int64_t TWavReader::ChunkFrames(std::int64_t start) {
+  // FFmpeg stops its packets at the chunk's end, but when the size holds less than a frame
+  // it gives a length estimated from the file's size instead: the chunk's own size field
+  // says how much is sound, and what follows it is not.
+  std::uint8_t riff[4];
+  std::uint8_t chunk[8];
+  if (start < 8 || file_->ReadAt(riff, sizeof riff, 0) != sizeof riff ||
+      file_->ReadAt(chunk, sizeof chunk, start - 8) != sizeof chunk ||
+      std::memcmp(chunk, "data", 4) != 0) {
+    return INT64_MAX;
+  }
+  const std::uint32_t bytes =
+      std::memcmp(riff, "RIFX", 4) == 0 ? AV_RB32(chunk + 4) : AV_RL32(chunk + 4);
+  // What a writer leaves there while it streams the file or when it was cut off: the
+  // samples go on to the file's end.
+  if (bytes == 0 || bytes == 0xFFFFFFFFU) return INT64_MAX;
+  return bytes / demux_.Stream()->codecpar->block_align;
 }
 
 bool TWavReader::Seek(std::int64_t frame) {

@@ -9,7 +9,9 @@
 #include "TSoundReader.h"
 
 // Reads a RIFF WAV file of plain PCM samples. Its header says how long it is: the data
-// size, checked against the file's size, so the open reads only the header. Its packets
+// size, checked against the file's size, so the open reads only the header. A data size of
+// 0 or 0xFFFFFFFF (a file streamed, or cut off while written) means the samples go on to
+// the file's end; any other plays no more than it says, whatever follows it. Its packets
 // keep no state between them, so their timestamps place what a seek lands on exactly.
 // (Compressed WAV has no such length: TDecodingReader reads it.)
 class TWavReader : public TSoundReader {
@@ -31,6 +33,9 @@ class TWavReader : public TSoundReader {
  private:
   // Fills the queue with the next stretch of sound; false at the end.
   bool Refill();
+  // The frames the data chunk's own size, before the samples at byte `start`, has room
+  // for; INT64_MAX when it sets no bound.
+  std::int64_t ChunkFrames(std::int64_t start);
 
   std::unique_ptr<TSoundFile> file_;  // before the demuxer, which reads through it
   TDemuxer demux_;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <string>
 
 #include "AppFixture.h"
 #include "TMediaDevice.h"
@@ -198,8 +201,12 @@ TEST_F(NoFileYet, EveryTransportButtonSaysNoDeviceIsOpen) {
 // FF from the end of a file of the largest length a device reports: the step must not
 // overflow (the sanitizer build sees it), and FF plays on as from any end: from the start.
 TEST_F(MainWindow, FastForwardAtTheLargestLength) {
-  // One frame a second: 2^31 ms in four megabytes.
-  OpenThroughButton(fixtures::WriteSound(dir, "long.wav", {fixtures::Kind::Wav, 1, 1, 2147484}));
+  // 2^31 - 1 frames at the slowest rate a file may have, a thousand a second: a data chunk
+  // of nearly 4 GB, in a sparse file.
+  const std::string path =
+      fixtures::WriteWav(dir, "long.wav", {.rate = 1000, .dataBytes = 0xFFFFFFFE});
+  std::filesystem::resize_file(path, 44 + std::uint64_t{0xFFFFFFFE});
+  OpenThroughButton(path);
   ASSERT_TRUE(boxes.empty()) << boxes.front().text;
   ASSERT_EQ(Form1->MediaPlayer1->Length(), INT32_MAX);
   Form1->MediaPlayer1->SetPosition(INT32_MAX);

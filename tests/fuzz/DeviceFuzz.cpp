@@ -51,11 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(device.Position() == length, "ends at its length");
       }
       Check(device.Seek(length / 2) == 0, "seek inside the file");
-      // On the first frame at or after the time asked: that time itself unless frames are
-      // longer than a millisecond (rates below 1000 Hz).
-      const std::int64_t rate = out.Rate();
-      const std::int64_t frame = (std::int64_t{length / 2} * rate + 999) / 1000;
-      Check(device.Position() == frame * 1000 / rate, "seek lands on the frame asked for");
+      // On the first frame at or after the time asked, which reads back as that very time:
+      // no rate that opens has frames longer than a millisecond.
+      Check(device.Position() == length / 2, "seek lands on the time asked for");
       device.Play();
       out.Advance(static_cast<std::size_t>(out.Rate()));
     }

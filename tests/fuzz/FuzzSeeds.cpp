@@ -1,6 +1,8 @@
 // Writes the fuzz targets' seed files: short sounds of every kind the fixtures make, and
 // damaged copies of some. Usage: fuzz_seeds DIR
+#include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,31 @@ int main(int argc, char** argv) {
     const std::string path = fixtures::WriteJoinedMp3(dir, j.name, j.parts);
     fixtures::WriteBytes(dir, j.name, '\0' + fixtures::ReadBytes(path));
     ++n;
+  }
+  // WAV headers whose fields are at their extremes, before a little sound: rates no sound
+  // card plays, and channel counts, block sizes and data sizes from nothing to their most.
+  const std::vector<std::int16_t> sound = fixtures::Signal(8000, 1, 1600);
+  const auto header = [&](const std::string& name, const fixtures::WavFields& fields) {
+    const std::string path = fixtures::WriteWav(dir, name, fields, sound);
+    fixtures::WriteBytes(dir, name, '\2' + fixtures::ReadBytes(path));
+    ++n;
+  };
+  constexpr std::uint32_t kSoundBytes = 3200;
+  for (const std::uint32_t rate : {0U, 1U, 999U, 768001U, 0x7FFFFFFFU, 0xFFFFFFFFU}) {
+    header("Rate" + std::to_string(rate) + ".wav", {.rate = rate, .dataBytes = kSoundBytes});
+  }
+  for (const std::uint16_t channels : std::initializer_list<std::uint16_t>{0, 1, 255, 65535}) {
+    header("Channels" + std::to_string(channels) + ".wav",
+           {.channels = channels,
+            .blockAlign = static_cast<std::uint16_t>(channels * 2),
+            .dataBytes = kSoundBytes});
+  }
+  for (const std::uint16_t block : std::initializer_list<std::uint16_t>{0, 1, 65535}) {
+    header("BlockSize" + std::to_string(block) + ".wav",
+           {.blockAlign = block, .dataBytes = kSoundBytes});
+  }
+  for (const std::uint32_t data : {0U, 1U, 3U, 100000U, 0xFFFFFFFFU}) {
+    header("DataSize" + std::to_string(data) + ".wav", {.dataBytes = data});
   }
   const std::string frames = fixtures::ReadBytes(
       fixtures::WriteSound(dir, "Short.mp2", {Kind::Mp2, 22050, 1, 2304, 64000}));

@@ -8,12 +8,17 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <new>
+#include <ostream>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "Fixtures.h"
+#include "TAllocationLimit.h"
 #include "TManualAudioOutput.h"
 #include "TMediaDevice.h"
+#include "TPeakMemory.h"
 
 namespace {
 
@@ -241,6 +246,238 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 TMediaError::kOk, nullptr}),
     BadName);
+
+// A WAV header's fields as damage leaves them. A rate no sound card plays, or no channels,
+// is a damaged header, refused before anything is sized by it; whatever the header says,
+// the open costs a few megabytes at most. The data chunk's size says how much is sound,
+// whatever follows it, unless it is 0 or 0xFFFFFFFF (a file streamed, or cut off while
+// written): then the sound goes on to the file's end, and never past it.
+struct HeaderCase {
+  const char* name;
+  fixtures::WavFields fields;  // before 1600 frames of 16-bit mono, 3200 bytes
+  int code;
+  const char* failText;          // part of the expected text, or nullptr: it opens
+  std::int64_t frames;           // what it plays when it opens
+  std::uint64_t sparseSize = 0;  // when not 0, the file goes on to this size: holes, silence
+};
+
+constexpr std::int64_t kSoundFrames = 1600;
+constexpr std::uint32_t kSoundBytes = 2 * kSoundFrames;
+
+std::string HeaderName(const testing::TestParamInfo<HeaderCase>& param) {
+  return param.param.name;
+}
+
+void PrintTo(const HeaderCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class MediaWavHeader : public testing::TestWithParam<HeaderCase> {
+ protected:
+  static void SetUpTestSuite() { dir_ = fixtures::MakeTempDir(); }
+  static void TearDownTestSuite() { fixtures::RemoveTree(dir_); }
+  static inline std::string dir_;
+};
+
+TEST_P(MediaWavHeader, RefusedOrPlaysItsDataChunkAtLittleCost) {
+  const HeaderCase& c = GetParam();
+  const std::vector<std::int16_t> samples = fixtures::Signal(8000, 1, kSoundFrames);
+  const std::string path =
+      fixtures::WriteWav(dir_, std::string(c.name) + ".wav", c.fields, samples);
+  if (c.sparseSize != 0) std::filesystem::resize_file(path, c.sparseSize);
+  TManualAudioOutput out;
+  TMediaDevice device(out.Factory());
+  const TPeakMemory peak;
+
+  const int result = device.Open(path);
+  EXPECT_EQ(result, c.code) << device.ErrorText();
+  if (c.failText != nullptr) {
+    EXPECT_EQ(device.ErrorText().rfind(TMediaError::Text(c.code), 0), 0U) << device.ErrorText();
+    EXPECT_NE(device.ErrorText().find(c.failText), std::string::npos) << device.ErrorText();
+    EXPECT_FALSE(device.IsOpen());
+  } else if (result == 0) {
+    const std::int64_t rate = c.fields.rate;
+    EXPECT_EQ(device.Length(), c.frames * 1000 / rate);
+    // Its first frames are the file's, and a short one ends after its last.
+    const std::int64_t heard = std::min(c.frames, kSoundFrames);
+    device.Play();
+    out.Advance(static_cast<std::size_t>(heard) + (c.frames > heard ? 0 : 4 * out.Period()));
+    ASSERT_EQ(static_cast<std::int64_t>(out.Heard().size()) / out.Channels(), heard);
+    if (out.Channels() == 1) {
+      EXPECT_TRUE(std::equal(out.Heard().begin(), out.Heard().end(), samples.begin()));
+    }
+    if (c.frames == heard) {
+      EXPECT_EQ(device.CurrentMode(), TMPModes::mpStopped);
+    }
+  }
+  EXPECT_LT(peak.RiseKb(), 48 * 1024) << "kB to open it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MediaWavHeader,
+    testing::Values(
+        HeaderCase{"RateZero",
+                   {.rate = 0, .dataBytes = kSoundBytes},
+                   TMediaError::kDamaged,
+                   "header is damaged",
+                   0},
+        HeaderCase{"RateOne",
+                   {.rate = 1, .dataBytes = kSoundBytes},
+                   TMediaError::kDamaged,
+                   "sample rate of 1 Hz",
+                   0},
+        HeaderCase{"Rate999",
+                   {.rate = 999, .dataBytes = kSoundBytes},
+                   TMediaError::kDamaged,
+                   "sample rate of 999 Hz",
+                   0},
+        HeaderCase{"Rate1000",
+                   {.rate = 1000, .dataBytes = kSoundBytes},
+                   TMediaError::kOk,
+                   nullptr,
+                   kSoundFrames},
+        HeaderCase{"Rate768000",
+                   {.rate = 768000, .dataBytes = kSoundBytes},
+                   TMediaError::kOk,
+                   nullptr,
+                   kSoundFrames},
+        HeaderCase{"Rate768001",
+                   {.rate = 768001, .dataBytes = kSoundBytes},
+                   TMediaError::kDamaged,
+                   "sample rate of 768001 Hz",
+                   0},
+        HeaderCase{"RateIntMax",
+                   {.rate = 2147483647, .dataBytes = kSoundBytes},
+                   TMediaError::kDamaged,
+                   "sample rate of 2147483647 Hz",
+                   0},
+        HeaderCase{"RateAllOnes",
+                   {.rate = 0xFFFFFFFF, .dataBytes = kSoundBytes},
+                   TMediaError::kDamaged,
+                   "header is damaged",
+                   0},
+        HeaderCase{"NoChannels",
+                   {.channels = 0, .dataBytes = kSoundBytes},
+                   TMediaError::kDamaged,
+                   "no sample rate or channel count",
+                   0},
+        // Mixed down to stereo: six whole frames of 510 bytes, under a millisecond.
+        HeaderCase{"Channels255",
+                   {.channels = 255, .blockAlign = 510, .dataBytes = kSoundBytes},
+                   TMediaError::kOk,
+                   nullptr,
+                   kSoundBytes / 510},
+        HeaderCase{"Channels65535",
+                   {.channels = 65535, .blockAlign = 65534, .dataBytes = kSoundBytes},
+                   TMediaError::kDamaged,
+                   "cannot be set up",
+                   0},
+        // The block size of plain samples follows from the rest: a wrong one changes nothing.
+        HeaderCase{"BlockSizeZero",
+                   {.blockAlign = 0, .dataBytes = kSoundBytes},
+                   TMediaError::kOk,
+                   nullptr,
+                   kSoundFrames},
+        HeaderCase{"BlockSizeOne",
+                   {.blockAlign = 1, .dataBytes = kSoundBytes},
+                   TMediaError::kOk,
+                   nullptr,
+                   kSoundFrames},
+        HeaderCase{"BlockSizeHuge",
+                   {.blockAlign = 65535, .dataBytes = kSoundBytes},
+                   TMediaError::kOk,
+                   nullptr,
+                   kSoundFrames},
+        // What a program streaming the file, or stopped while writing it, leaves: to the end.
+        HeaderCase{"DataSizeZero", {.dataBytes = 0}, TMediaError::kOk, nullptr, kSoundFrames},
+        HeaderCase{
+            "DataSizeAllOnes", {.dataBytes = 0xFFFFFFFF}, TMediaError::kOk, nullptr, kSoundFrames},
+        // Less than one sample: no sound, as an empty data chunk, whatever follows it.
+        HeaderCase{"DataSizeOneByte", {.dataBytes = 1}, TMediaError::kNoSound, "holds no sound", 0},
+        HeaderCase{"DataSizeOneFrameAndAByte", {.dataBytes = 3}, TMediaError::kOk, nullptr, 1},
+        HeaderCase{"DataSizeHalfTheFile",
+                   {.dataBytes = kSoundBytes / 2},
+                   TMediaError::kOk,
+                   nullptr,
+                   kSoundFrames / 2},
+        HeaderCase{
+            "DataSizePastTheEnd", {.dataBytes = 100000}, TMediaError::kOk, nullptr, kSoundFrames},
+        // Over 4 GB of file (sparse) after a data chunk of nearly 4 GB: the chunk plays.
+        HeaderCase{"DataSizeNearTheLimitInALongerFile",
+                   {.dataBytes = 0xFFFFFFFE},
+                   TMediaError::kOk,
+                   nullptr,
+                   0x7FFFFFFF,
+                   44 + std::uint64_t{0xFFFFFFFE} + kSoundBytes}),
+    HeaderName);
+
+// Memory running out in an open, wherever it does: in the reader's buffers, made while the
+// open reads the file (on the caller's thread, or on the open's own), or in the output's.
+// The open fails with the memory text, nothing escapes, and the device is ready for the
+// next file.
+struct ShortageCase {
+  const char* name;
+  bool ownThread;  // the open runs on a thread of its own, with a waiter
+  bool output;     // the output runs out; otherwise every buffer of 4 kB or more does
+};
+
+void PrintTo(const ShortageCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class MediaOutOfMemory : public testing::TestWithParam<ShortageCase> {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = fixtures::MakeTempDir();
+    good_ = fixtures::WriteSound(dir_, "good.wav", {Kind::Wav, 8000, 1, 4000});
+  }
+  static void TearDownTestSuite() { fixtures::RemoveTree(dir_); }
+
+  static inline std::string dir_;
+  static inline std::string good_;
+};
+
+TEST_P(MediaOutOfMemory, FailsTheOpenWithTheMemoryText) {
+  const ShortageCase& c = GetParam();
+  const std::string path =
+      fixtures::WriteSound(dir_, std::string(c.name) + ".wav", {Kind::Wav, 44100, 2, 44100});
+  TManualAudioOutput out;
+  bool outputShort = false;
+  TMediaDevice device([&]() -> std::unique_ptr<TAudioOutput> {
+    if (outputShort) throw std::bad_alloc();
+    return out.Factory()();
+  });
+  ASSERT_EQ(device.Open(good_), 0);
+  const TMediaDevice::Waiter waitUntilDone = [](const std::function<bool()>& done,
+                                                const std::function<std::uint64_t()>&) {
+    while (!done()) std::this_thread::yield();
+    return true;
+  };
+
+  int result = 0;
+  if (c.output) {
+    outputShort = true;
+    result = device.Open(path, c.ownThread ? waitUntilDone : TMediaDevice::Waiter());
+    outputShort = false;
+  } else {
+    const TAllocationLimit limit(4096);
+    result = device.Open(path, c.ownThread ? waitUntilDone : TMediaDevice::Waiter());
+  }
+  EXPECT_EQ(result, TMediaError::kNoMemory) << device.ErrorText();
+  EXPECT_EQ(device.ErrorText(), TMediaError::Text(TMediaError::kNoMemory));
+  EXPECT_FALSE(device.IsOpen());
+  EXPECT_FALSE(out.IsOpen());
+  EXPECT_EQ(device.Open(path), 0) << "not ready for the next file";
+  EXPECT_EQ(device.Length(), 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MediaOutOfMemory,
+                         testing::Values(ShortageCase{"ReaderBuffers", false, false},
+                                         ShortageCase{"ReaderBuffersOnTheOpensThread", true, false},
+                                         ShortageCase{"Output", false, true}),
+                         [](const testing::TestParamInfo<ShortageCase>& p) {
+                           return std::string(p.param.name);
+                         });
 
 // Every failure has a text of its own: a code added without one would show as unknown, and
 // two failures sharing a text could not be told apart.

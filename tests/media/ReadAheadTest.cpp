@@ -5,14 +5,18 @@
 // running the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "Fixtures.h"
+#include "TPeakMemory.h"
 #include "TReadAhead.h"
 #include "TSoundOpener.h"
 
@@ -72,6 +76,37 @@ class CountingReader : public TSoundReader {
   std::shared_ptr<Gate> gate_;  // shared with a thread that a failing test may leave behind
 };
 
+// A sound of any rate and channel count, whatever a reader may say: each sample is its
+// frame's number.
+class RampReader : public TSoundReader {
+ public:
+  RampReader(int rate, int channels) : rate_(rate), channels_(channels) {}
+  int Rate() const override { return rate_; }
+  int Channels() const override { return channels_; }
+  std::int64_t FrameCount() const override { return 1 << 20; }
+  bool HasOtherRate() const override { return false; }
+  bool Seek(std::int64_t frame) override {
+    next_ = frame;
+    return true;
+  }
+  std::size_t Read(std::int16_t* dst, std::size_t frames) override {
+    const auto n = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(frames), FrameCount() - next_));
+    for (std::size_t i = 0; i < n; ++i, ++next_) {
+      std::fill_n(dst + i * static_cast<std::size_t>(channels_), channels_,
+                  static_cast<std::int16_t>(next_));
+    }
+    return n;
+  }
+  void StopCounting() override {}
+  TMediaError ReadFailure() const override { return {}; }
+
+ private:
+  int rate_;
+  int channels_;
+  std::int64_t next_ = 0;
+};
+
 std::unique_ptr<TSoundReader> Open(const std::string& path) {
   TSoundOpener opener;
   auto reader = opener.Open(path);
@@ -111,3 +146,43 @@ TEST(ReadAhead, ABurstOfSeeksNearTheEndOfALongWmaDecodesOnce) {
   EXPECT_EQ(got, expected);
   fixtures::RemoveTree(dir);
 }
+
+// The buffer holds about a second, bounded in bytes whatever rate and channel count the
+// reader gives (a damaged header's, had the opener let it through), and still hands the
+// sound over whole and in order.
+struct BufferCase {
+  int rate;
+  int channels;
+};
+
+class ReadAheadBuffer : public testing::TestWithParam<BufferCase> {};
+
+TEST_P(ReadAheadBuffer, CostsAFewMegabytesAndKeepsTheSoundInOrder) {
+  const auto [rate, channels] = GetParam();
+  const TPeakMemory peak;
+  TReadAhead ahead(std::make_unique<RampReader>(rate, channels));
+  const auto ch = static_cast<std::size_t>(channels);
+  // Frames of many channels come a few at a time: a small buffer, gone round many times.
+  const std::size_t piece = std::max<std::size_t>(32768 / ch, 1);
+  const std::int64_t frames = ch > 2 ? 200 : 20000;
+  std::vector<std::int16_t> got(piece * ch);
+  std::int64_t next = 0;
+  while (next < frames) {
+    const std::size_t n = ahead.Take(got.data(), piece, true);
+    ASSERT_GT(n, 0u);
+    for (std::size_t i = 0; i < n * ch; i += ch, ++next) {
+      ASSERT_EQ(got[i], static_cast<std::int16_t>(next)) << "frame " << next;
+      ASSERT_EQ(got[i + ch - 1], static_cast<std::int16_t>(next)) << "frame " << next;
+    }
+  }
+  EXPECT_LT(peak.RiseKb(), 32 * 1024) << "kB for the buffer";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReadAheadBuffer,
+                         testing::Values(BufferCase{44100, 2}, BufferCase{INT_MAX, 2},
+                                         BufferCase{INT_MAX, 1}, BufferCase{768000, 2},
+                                         BufferCase{8000, 65535}),
+                         [](const testing::TestParamInfo<BufferCase>& p) {
+                           return std::to_string(p.param.rate) + "Hz_" +
+                                  std::to_string(p.param.channels) + "ch";
+                         });

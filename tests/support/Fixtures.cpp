@@ -441,21 +441,30 @@ std::string WriteRandomBytes(const std::string& dir, const std::string& name, st
 }
 
 std::string WriteEmptyWav(const std::string& dir, const std::string& name, int rate, int channels) {
+  const auto ch = static_cast<std::uint16_t>(channels);
+  return WriteWav(
+      dir, name, {static_cast<std::uint32_t>(rate), ch, static_cast<std::uint16_t>(ch * 2), 16, 0});
+}
+
+std::string WriteWav(const std::string& dir, const std::string& name, const WavFields& fields,
+                     const std::vector<std::int16_t>& samples) {
   auto le = [](std::string& s, std::uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
   };
+  const std::uint64_t riff = 36 + std::uint64_t{2} * samples.size();
   std::string h = "RIFF";
-  le(h, 36, 4);
+  le(h, static_cast<std::uint32_t>(std::min<std::uint64_t>(riff, 0xFFFFFFFFU)), 4);
   h += "WAVEfmt ";
   le(h, 16, 4);
   le(h, 1, 2);  // PCM
-  le(h, static_cast<std::uint32_t>(channels), 2);
-  le(h, static_cast<std::uint32_t>(rate), 4);
-  le(h, static_cast<std::uint32_t>(rate * channels * 2), 4);
-  le(h, static_cast<std::uint32_t>(channels * 2), 2);
-  le(h, 16, 2);
+  le(h, fields.channels, 2);
+  le(h, fields.rate, 4);
+  le(h, fields.rate * fields.blockAlign, 4);
+  le(h, fields.blockAlign, 2);
+  le(h, fields.bits, 2);
   h += "data";
-  le(h, 0, 4);
+  le(h, fields.dataBytes, 4);
+  for (const std::int16_t v : samples) le(h, static_cast<std::uint16_t>(v), 2);
   return WriteBytes(dir, name, h);
 }
 

@@ -68,6 +68,18 @@ std::string WriteRandomBytes(const std::string& dir, const std::string& name, st
 // A valid WAV header whose data chunk is empty: length 0.
 std::string WriteEmptyWav(const std::string& dir, const std::string& name, int rate = 44100,
                           int channels = 2);
+// The fields of a PCM WAV's header as written, any of them damaged.
+struct WavFields {
+  std::uint32_t rate = 8000;
+  std::uint16_t channels = 1;
+  std::uint16_t blockAlign = 2;  // bytes per frame
+  std::uint16_t bits = 16;
+  std::uint32_t dataBytes = 0;  // the data chunk's size field
+};
+// A 44-byte PCM WAV header of `fields` (RIFF, a 16-byte fmt chunk, the data chunk's
+// header) and then `samples` as 16-bit little-endian, whatever the header says of them.
+std::string WriteWav(const std::string& dir, const std::string& name, const WavFields& fields,
+                     const std::vector<std::int16_t>& samples = {});
 // An MP3 (kind Mp3Cbr/Mp3Vbr/...) preceded by an ID3v2 tag holding a picture of
 // `pictureBytes` random bytes.
 std::string WriteMp3WithPicture(const std::string& dir, const std::string& name, const Sound& sound,
