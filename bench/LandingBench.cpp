@@ -4,6 +4,7 @@
 //
 // MEDIA_BENCH_DIR=DIR keeps the fixtures in DIR and reuses them (an hour of WMA takes a
 // while to write), so an older build's landing_bench can be run in turn on the same files.
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -26,14 +27,6 @@ double Ms(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
-std::string Fixture(const std::string& dir, bool keep, const std::string& name,
-                    const fixtures::Sound& sound) {
-  struct stat info {};
-  const std::string path = dir + "/" + name;
-  if (keep && ::stat(path.c_str(), &info) == 0 && info.st_size > 0) return path;
-  return fixtures::WriteSound(dir, name, sound);
-}
-
 }  // namespace
 
 int main() {
@@ -50,8 +43,9 @@ int main() {
   std::vector<File> files;
   for (const int minutes : {1, 10, 60}) {
     files.push_back(
-        {minutes, Fixture(dir, keep, "landing" + std::to_string(minutes) + ".wma",
-                          {fixtures::Kind::Wma, kRate, 2, std::int64_t{kRate} * 60 * minutes})});
+        {minutes,
+         fixtures::KeptSound(dir, keep, "landing" + std::to_string(minutes) + ".wma",
+                             {fixtures::Kind::Wma, kRate, 2, std::int64_t{kRate} * 60 * minutes})});
   }
 
   // Places as parts of the length, in an order that jumps back and forth; the last ones lie

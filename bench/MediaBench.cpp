@@ -69,15 +69,6 @@ Spread OpenMs(const std::string& path, int count) {
   return {runs[runs.size() / 2], runs.front(), runs.back()};
 }
 
-// A fixture in `dir`, written only when a kept one is not there already.
-std::string Fixture(const std::string& dir, bool keep, const std::string& name,
-                    const fixtures::Sound& sound) {
-  struct stat info {};
-  const std::string path = dir + "/" + name;
-  if (keep && ::stat(path.c_str(), &info) == 0 && info.st_size > 0) return path;
-  return fixtures::WriteSound(dir, name, sound);
-}
-
 // CPU of the device decoding the whole file as fast as the output pulls, per second of sound.
 double DeviceCpuPerSecond(const std::string& path, double& seconds) {
   TManualAudioOutput out;
@@ -116,18 +107,22 @@ int main(int argc, char** argv) {
               longSeconds);
   const int five = 300;
   const std::vector<File> files = {
-      {"5 min CBR MP3", Fixture(dir, keep, "cbr.mp3", {Kind::Mp3Cbr, 44100, 2, 44100 * five})},
+      {"5 min CBR MP3",
+       fixtures::KeptSound(dir, keep, "cbr.mp3", {Kind::Mp3Cbr, 44100, 2, 44100 * five})},
       {"5 min VBR MP3 (Xing)",
-       Fixture(dir, keep, "vbr.mp3", {Kind::Mp3Vbr, 44100, 2, 44100 * five})},
+       fixtures::KeptSound(dir, keep, "vbr.mp3", {Kind::Mp3Vbr, 44100, 2, 44100 * five})},
       {"5 min VBR MP3, no header",
-       Fixture(dir, keep, "vbrnh.mp3", {Kind::Mp3VbrNoHeader, 44100, 2, 44100 * five})},
-      {"long CBR MP3", Fixture(dir, keep, "long" + std::to_string(longSeconds) + ".mp3",
-                               {Kind::Mp3Cbr, 44100, 2, std::int64_t{44100} * longSeconds})},
+       fixtures::KeptSound(dir, keep, "vbrnh.mp3", {Kind::Mp3VbrNoHeader, 44100, 2, 44100 * five})},
+      {"long CBR MP3",
+       fixtures::KeptSound(dir, keep, "long" + std::to_string(longSeconds) + ".mp3",
+                           {Kind::Mp3Cbr, 44100, 2, std::int64_t{44100} * longSeconds})},
       {"long VBR MP3, no header",
-       Fixture(dir, keep, "longvbrnh" + std::to_string(longSeconds) + ".mp3",
-               {Kind::Mp3VbrNoHeader, 44100, 2, std::int64_t{44100} * longSeconds})},
-      {"5 min WMA", Fixture(dir, keep, "five.wma", {Kind::Wma, 44100, 2, 44100 * five})},
-      {"5 min WAV", Fixture(dir, keep, "five.wav", {Kind::Wav, 44100, 2, 44100 * five})},
+       fixtures::KeptSound(dir, keep, "longvbrnh" + std::to_string(longSeconds) + ".mp3",
+                           {Kind::Mp3VbrNoHeader, 44100, 2, std::int64_t{44100} * longSeconds})},
+      {"5 min WMA",
+       fixtures::KeptSound(dir, keep, "five.wma", {Kind::Wma, 44100, 2, 44100 * five})},
+      {"5 min WAV",
+       fixtures::KeptSound(dir, keep, "five.wav", {Kind::Wav, 44100, 2, 44100 * five})},
   };
 
   std::printf("\n%-28s %10s %15s %14s %14s %7s\n", "file", "open ms", "(low-high)", "device cpu/s",

@@ -18,12 +18,7 @@ start_player_with() {
   wait_for 15 main_window || fail "no main window appeared for: $*"
   MAIN=$(main_window)
 }
-mpris() { gdbus call --session --dest "$NAME" --object-path /org/mpris/MediaPlayer2 --method "$@"; }
 call_player() { mpris "$PLAYER_IF.$1" "${@:2}" >/dev/null || fail "$1 failed"; }
-prop() { mpris org.freedesktop.DBus.Properties.Get "${2:-$PLAYER_IF}" "$1"; }
-status() { prop PlaybackStatus | grep -o "'[A-Za-z]*'" | tr -d "'"; }
-position_ms() { echo $(($(prop Position | grep -o 'int64 -*[0-9]*' | cut -d' ' -f2) / 1000)); }
-track_id() { prop Metadata | grep -o "objectpath '[^']*'" | cut -d"'" -f2; }
 expect_status() { [ "$(status)" = "$1" ] || fail "status $(status), not $1 ($2)"; }
 # Whether the position has got to at least $1 ms: the sound up to there has been heard.
 reached() { [ "$(position_ms)" -ge "$1" ]; }

@@ -12,14 +12,6 @@ start_sound_server "$WORK/sound" 44100 || fail "the private sound server did not
 ffmpeg -v error -i "$WORK/tune.wav" -c:a wmav2 -b:a 128k "$WORK/tune.wma" ||
   fail "the WMA could not be made"
 
-mpris() {
-  gdbus call --session --dest org.mpris.MediaPlayer2.brookwave \
-    --object-path /org/mpris/MediaPlayer2 --method "$@"
-}
-prop() { mpris org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player "$1"; }
-status() { prop PlaybackStatus | grep -o "'[A-Za-z]*'" | tr -d "'"; }
-is_status() { [ "$(status)" = "$1" ]; }
-position_ms() { echo $(($(prop Position | grep -o 'int64 -*[0-9]*' | cut -d' ' -f2) / 1000)); }
 opened() { prop Metadata | grep -q "tune.$1"; }
 fade=5  # the milliseconds each halt fades out over, heard but not counted
 

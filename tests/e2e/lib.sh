@@ -222,6 +222,19 @@ open_file() {
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
+# The player's media interface on the session bus, as the desktop's controls use it: a
+# method call, a property (of the player interface unless another is named), the playback
+# status, the position in whole ms and the open file's track id.
+mpris() {
+  gdbus call --session --dest org.mpris.MediaPlayer2.brookwave \
+    --object-path /org/mpris/MediaPlayer2 --method "$@"
+}
+prop() { mpris org.freedesktop.DBus.Properties.Get "${2:-org.mpris.MediaPlayer2.Player}" "$1"; }
+status() { prop PlaybackStatus | grep -o "'[A-Za-z]*'" | tr -d "'"; }
+is_status() { [ "$(status)" = "$1" ]; }
+position_ms() { echo $(($(prop Position | grep -o 'int64 -*[0-9]*' | cut -d' ' -f2) / 1000)); }
+track_id() { prop Metadata | grep -o "objectpath '[^']*'" | cut -d"'" -f2; }
+
 # The main window's top-left corner on the screen, as "x y".
 window_at() {
   xwininfo -id "$MAIN" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}

@@ -16,15 +16,6 @@ PIDS+=($PLAYER)
 wait_for 15 main_window || fail "no main window appeared"
 MAIN=$(main_window)
 window_home
-mpris() {
-  gdbus call --session --dest org.mpris.MediaPlayer2.brookwave \
-    --object-path /org/mpris/MediaPlayer2 --method "$@"
-}
-prop() { mpris org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player "$1"; }
-status() { prop PlaybackStatus | grep -o "'[A-Za-z]*'" | tr -d "'"; }
-is_status() { [ "$(status)" = "$1" ]; }
-track_id() { prop Metadata | grep -o "objectpath '[^']*'" | cut -d"'" -f2; }
-position_ms() { echo $(($(prop Position | grep -o 'int64 -*[0-9]*' | cut -d' ' -f2) / 1000)); }
 wait_for 15 mpris org.freedesktop.DBus.Peer.Ping || fail "the player is not on the bus"
 
 # Chosen in the dialog, and Play clicked at once, while the file opens.

@@ -35,7 +35,10 @@ std::string BadName(const testing::TestParamInfo<BadCase>& param) {
   return param.param.name;
 }
 
-class MediaBadInput : public testing::TestWithParam<BadCase> {
+// A folder for the cases' files, and a good file the device opens first: a failed open
+// must leave the device closed and ready for the next one.
+template <class Case>
+class AfterAGoodFile : public testing::TestWithParam<Case> {
  protected:
   static void SetUpTestSuite() {
     dir_ = fixtures::MakeTempDir();
@@ -46,6 +49,8 @@ class MediaBadInput : public testing::TestWithParam<BadCase> {
   static inline std::string dir_;
   static inline std::string good_;
 };
+
+class MediaBadInput : public AfterAGoodFile<BadCase> {};
 
 TEST_P(MediaBadInput, FailsClearlyOrPlaysWhatDecodes) {
   const BadCase& c = GetParam();
@@ -425,17 +430,7 @@ void PrintTo(const ShortageCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class MediaOutOfMemory : public testing::TestWithParam<ShortageCase> {
- protected:
-  static void SetUpTestSuite() {
-    dir_ = fixtures::MakeTempDir();
-    good_ = fixtures::WriteSound(dir_, "good.wav", {Kind::Wav, 8000, 1, 4000});
-  }
-  static void TearDownTestSuite() { fixtures::RemoveTree(dir_); }
-
-  static inline std::string dir_;
-  static inline std::string good_;
-};
+class MediaOutOfMemory : public AfterAGoodFile<ShortageCase> {};
 
 TEST_P(MediaOutOfMemory, FailsTheOpenWithTheMemoryText) {
   const ShortageCase& c = GetParam();

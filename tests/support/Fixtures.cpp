@@ -1,5 +1,7 @@
 #include "Fixtures.h"
 
+#include <sys/stat.h>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -302,6 +304,14 @@ std::string WriteSound(const std::string& dir, const std::string& name, const So
     WriteAll(path, bytes);
   }
   return path;
+}
+
+std::string KeptSound(const std::string& dir, bool keep, const std::string& name,
+                      const Sound& sound) {
+  struct stat info {};
+  const std::string path = dir + "/" + name;
+  if (keep && ::stat(path.c_str(), &info) == 0 && info.st_size > 0) return path;
+  return WriteSound(dir, name, sound);
 }
 
 const char* Name(Damage damage) {

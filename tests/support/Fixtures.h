@@ -59,6 +59,10 @@ void RemoveTree(const std::string& dir);
 // Writes `sound` to dir/name (the name should carry the kind's extension, but need not:
 // a WAV named .mp3 is a valid fixture). Returns the path.
 std::string WriteSound(const std::string& dir, const std::string& name, const Sound& sound);
+// The same, unless `keep` and a file of that name is there already (a benchmark's long
+// fixtures take a while to write): then that file is used as it is.
+std::string KeptSound(const std::string& dir, bool keep, const std::string& name,
+                      const Sound& sound);
 
 // Bad and odd inputs.
 std::string ReadBytes(const std::string& path);
