@@ -263,8 +263,14 @@ class TWindowInterface : public QAccessibleWidget,
                           int* end) const override {
     return Piece(&TTextBoundaries::After, offset, type, start, end);
   }
-  QRect characterRect(int) const override { return {}; }
-  int offsetAtPoint(const QPoint&) const override { return -1; }
+  // On the screen, as the bridge expects.
+  QRect characterRect(int offset) const override {
+    const QRect r = Control() != nullptr ? Control()->AccessibleCharacterRect(offset) : QRect();
+    return r.isNull() ? r : QRect(widget_->mapToGlobal(r.topLeft()), r.size());
+  }
+  int offsetAtPoint(const QPoint& point) const override {
+    return Control() != nullptr ? Control()->AccessibleOffsetAt(widget_->mapFromGlobal(point)) : -1;
+  }
   void scrollToSubstring(int, int) override {}
   QString attributes(int, int* start, int* end) const override {
     *start = 0;

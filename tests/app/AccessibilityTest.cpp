@@ -1,7 +1,7 @@
 // The window as a screen reader reads it, through Qt's accessibility interfaces: every
 // control a user can see with its role, name, state, text and action, and nothing else
 // (no pictures), before and after a file opens, with the menu shown and hidden; the texts
-// cut into pieces.
+// cut into pieces and placed on the screen.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -134,8 +134,9 @@ TEST_F(MainWindow, AReaderPressesWhatAClickWouldAndReadsWhereItIs) {
 }
 
 // A reader's word navigation and review ask for the pieces of a text at every offset (some
-// of these questions never returned, freezing the window).
-TEST_F(MainWindow, AReaderGetsEveryPieceOfTheTexts) {
+// of these questions never returned, freezing the window), and flat review asks where each
+// character is on the screen.
+TEST_F(MainWindow, AReaderGetsEveryPieceOfTheTextsAndWhereTheirCharactersShow) {
   const std::string path = Wav("tune.wav", 3000);
   OpenThroughButton(path);
   Form1->Timer1Timer(Form1->Timer1);
@@ -176,6 +177,33 @@ TEST_F(MainWindow, AReaderGetsEveryPieceOfTheTexts) {
         }
       }
     }
+
+    // Each character lies in the box on the screen, after the one before it on its one
+    // line; one the box cuts off on the right goes on past its edge, as do all after it.
+    const QRect box = control->rect();
+    QRect before;
+    bool cut = false;
+    for (int i = 0; i < length; ++i) {
+      const QRect r = text->characterRect(i);
+      const std::string where = std::string(name) + " character " + std::to_string(i);
+      ASSERT_FALSE(r.isEmpty()) << where;
+      EXPECT_TRUE(r.top() >= box.top() && r.bottom() <= box.bottom()) << where;
+      EXPECT_GE(r.left(), box.left()) << where;
+      if (i > 0) {
+        EXPECT_GT(r.left(), before.left()) << where;
+        EXPECT_EQ(r.top(), before.top()) << where;
+      }
+      before = r;
+      if (r.right() > box.right()) {
+        cut = true;
+        continue;
+      }
+      EXPECT_FALSE(cut) << where << " shows after one cut off";
+      EXPECT_EQ(text->offsetAtPoint(r.center()), i) << where;
+    }
+    EXPECT_FALSE(cut && std::string(name) != "File") << name << " is cut off";
+    EXPECT_TRUE(text->characterRect(length).isNull()) << name;
+    EXPECT_EQ(text->offsetAtPoint(box.bottomRight() + QPoint(1, 1)), -1) << name;
   }
 
   // The word at the end of the path is its extension; at its leading '/', the '/'.
