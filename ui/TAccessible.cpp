@@ -14,6 +14,7 @@
 #include "TGraphicControl.h"
 #include "TGuard.h"
 #include "TProgressBar.h"
+#include "TTextBoundaries.h"
 #include "TWinControl.h"
 
 namespace {
@@ -36,6 +37,24 @@ QAccessible::Role QtRole(TControl::Role role) {
       break;
   }
   return QAccessible::NoRole;
+}
+
+TTextBoundaries::Unit UnitOf(QAccessible::TextBoundaryType type) {
+  switch (type) {
+    case QAccessible::CharBoundary:
+      break;
+    case QAccessible::WordBoundary:
+      return TTextBoundaries::Unit::Word;
+    case QAccessible::SentenceBoundary:
+      return TTextBoundaries::Unit::Sentence;
+    case QAccessible::ParagraphBoundary:
+      return TTextBoundaries::Unit::Paragraph;
+    case QAccessible::LineBoundary:
+      return TTextBoundaries::Unit::Line;
+    case QAccessible::NoBoundary:
+      return TTextBoundaries::Unit::Whole;
+  }
+  return TTextBoundaries::Unit::Char;
 }
 
 // Where a control is on the screen.
@@ -230,8 +249,28 @@ class TWindowInterface : public QAccessibleWidget,
     return text(QAccessible::Value).mid(start, end < 0 ? -1 : end - start);
   }
   int characterCount() const override { return static_cast<int>(text(QAccessible::Value).size()); }
-  QRect characterRect(int) const override { return {}; }
-  int offsetAtPoint(const QPoint&) const override { return -1; }
+  // The pieces are cut here: Qt's own cutting never returns for some questions (the word
+  // at the end of the text, or at a leading '/'), which froze the window.
+  QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                           int* end) const override {
+    return Piece(&TTextBoundaries::Before, offset, type, start, end);
+  }
+  QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                       int* end) const override {
+    return Piece(&TTextBoundaries::At, offset, type, start, end);
+  }
+  QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                          int* end) const override {
+    return Piece(&TTextBoundaries::After, offset, type, start, end);
+  }
+  // On the screen, as the bridge expects.
+  QRect characterRect(int offset) const override {
+    const QRect r = Control() != nullptr ? Control()->AccessibleCharacterRect(offset) : QRect();
+    return r.isNull() ? r : QRect(widget_->mapToGlobal(r.topLeft()), r.size());
+  }
+  int offsetAtPoint(const QPoint& point) const override {
+    return Control() != nullptr ? Control()->AccessibleOffsetAt(widget_->mapFromGlobal(point)) : -1;
+  }
   void scrollToSubstring(int, int) override {}
   QString attributes(int, int* start, int* end) const override {
     *start = 0;
@@ -256,6 +295,17 @@ class TWindowInterface : public QAccessibleWidget,
   QVariant minimumStepSize() const override { return QVariant(0); }
 
  private:
+  using Where = TTextBoundaries::Piece (TTextBoundaries::*)(int, TTextBoundaries::Unit) const;
+  QString Piece(Where where, int offset, QAccessible::TextBoundaryType type, int* start,
+                int* end) const {
+    const QString all = text(QAccessible::Value);
+    const TTextBoundaries::Piece piece =
+        (TTextBoundaries({QStringView(all).utf16(), std::size_t(all.size())}).*where)(offset,
+                                                                                      UnitOf(type));
+    *start = piece.start;
+    *end = piece.end;
+    return piece.start < 0 ? QString() : all.mid(piece.start, piece.end - piece.start);
+  }
   static TControl::Role RoleOf(TControlWidget* widget) {
     return widget->Control() != nullptr ? widget->Control()->AccessibleRole()
                                         : TControl::Role::None;

@@ -104,6 +104,12 @@ class TControl : public TComponent {
   // every second on its own.
   bool AnnouncesText() const { return announcesText_; }
   void SetAnnouncesText(bool on) { announcesText_ = on; }
+  // Where character `offset` of AccessibleText() shows, in control coordinates, for a
+  // reader that follows the text on the screen; a null rect for none.
+  virtual QRect AccessibleCharacterRect(int /*offset*/) const { return {}; }
+  // The offset in AccessibleText() of the character shown at `point`, in control
+  // coordinates; -1 for none.
+  virtual int AccessibleOffsetAt(const QPoint& /*point*/) const { return -1; }
 
   // Multiplies the control's edges and, when it has its own, its font's height by m / d.
   virtual void ScaleBy(int m, int d);

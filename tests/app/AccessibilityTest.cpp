@@ -1,6 +1,7 @@
 // The window as a screen reader reads it, through Qt's accessibility interfaces: every
 // control a user can see with its role, name, state, text and action, and nothing else
-// (no pictures), before and after a file opens, with the menu shown and hidden.
+// (no pictures), before and after a file opens, with the menu shown and hidden; the texts
+// cut into pieces and placed on the screen.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -130,4 +131,87 @@ TEST_F(MainWindow, AReaderPressesWhatAClickWouldAndReadsWhereItIs) {
   QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
   QCoreApplication::sendEvent(Form1->Widget(), &tab);
   EXPECT_EQ(Root()->focusChild(), Named("Open"));
+}
+
+// A reader's word navigation and review ask for the pieces of a text at every offset (some
+// of these questions never returned, freezing the window), and flat review asks where each
+// character is on the screen.
+TEST_F(MainWindow, AReaderGetsEveryPieceOfTheTextsAndWhereTheirCharactersShow) {
+  const std::string path = Wav("tune.wav", 3000);
+  OpenThroughButton(path);
+  Form1->Timer1Timer(Form1->Timer1);
+  using Ask =
+      QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType, int*, int*) const;
+  const struct {
+    const char* name;
+    Ask ask;
+  } questions[] = {{"before", &QAccessibleTextInterface::textBeforeOffset},
+                   {"at", &QAccessibleTextInterface::textAtOffset},
+                   {"after", &QAccessibleTextInterface::textAfterOffset}};
+  const QAccessible::TextBoundaryType types[] = {
+      QAccessible::CharBoundary,      QAccessible::WordBoundary, QAccessible::SentenceBoundary,
+      QAccessible::ParagraphBoundary, QAccessible::LineBoundary, QAccessible::NoBoundary};
+
+  for (const char* name : {"File", "Position", "Length"}) {
+    QAccessibleInterface* control = Named(name);
+    ASSERT_NE(control, nullptr) << name;
+    QAccessibleTextInterface* text = control->textInterface();
+    ASSERT_NE(text, nullptr) << name;
+    const QString all = text->text(0, text->characterCount());
+    const int length = static_cast<int>(all.size());
+    ASSERT_GT(length, 0) << name;
+    for (const auto& q : questions) {
+      for (const QAccessible::TextBoundaryType type : types) {
+        for (int offset = -2; offset <= length + 1; ++offset) {
+          int start = -2, end = -2;
+          const QString piece = (text->*q.ask)(offset, type, &start, &end);
+          const std::string where = std::string(name) + " " + q.name + " " +
+                                    std::to_string(offset) + " type " + std::to_string(type);
+          if (start == -1) {
+            EXPECT_EQ(end, -1) << where;
+            EXPECT_TRUE(piece.isEmpty()) << where;
+          } else {
+            EXPECT_TRUE(0 <= start && start < end && end <= length) << where;
+            EXPECT_EQ(piece, all.mid(start, end - start)) << where;
+          }
+        }
+      }
+    }
+
+    // Each character lies in the box on the screen, after the one before it on its one
+    // line; one the box cuts off on the right goes on past its edge, as do all after it.
+    const QRect box = control->rect();
+    QRect before;
+    bool cut = false;
+    for (int i = 0; i < length; ++i) {
+      const QRect r = text->characterRect(i);
+      const std::string where = std::string(name) + " character " + std::to_string(i);
+      ASSERT_FALSE(r.isEmpty()) << where;
+      EXPECT_TRUE(r.top() >= box.top() && r.bottom() <= box.bottom()) << where;
+      EXPECT_GE(r.left(), box.left()) << where;
+      if (i > 0) {
+        EXPECT_GT(r.left(), before.left()) << where;
+        EXPECT_EQ(r.top(), before.top()) << where;
+      }
+      before = r;
+      if (r.right() > box.right()) {
+        cut = true;
+        continue;
+      }
+      EXPECT_FALSE(cut) << where << " shows after one cut off";
+      EXPECT_EQ(text->offsetAtPoint(r.center()), i) << where;
+    }
+    EXPECT_FALSE(cut && std::string(name) != "File") << name << " is cut off";
+    EXPECT_TRUE(text->characterRect(length).isNull()) << name;
+    EXPECT_EQ(text->offsetAtPoint(box.bottomRight() + QPoint(1, 1)), -1) << name;
+  }
+
+  // The word at the end of the path is its extension; at its leading '/', the '/'.
+  QAccessibleTextInterface* file = Named("File")->textInterface();
+  const int length = file->characterCount();
+  int start = 0, end = 0;
+  EXPECT_EQ(file->textAtOffset(length, QAccessible::WordBoundary, &start, &end), "wav");
+  EXPECT_EQ(end, length);
+  EXPECT_EQ(file->textAtOffset(0, QAccessible::WordBoundary, &start, &end), "/");
+  EXPECT_EQ(end, 1);
 }

@@ -53,6 +53,31 @@ playable() {
 wait_for 5 playable || fail "Play is not enabled once the file is open:
 $(atspi tree "$app")"
 
+# A reader's word navigation and review ask each text for its pieces at every offset, the
+# end and a path's leading "/" among them: each question is answered (within libatspi's
+# 5 s), and afterwards the player still answers, and Play below still presses.
+atspi boundaries "$app" || fail "the texts did not answer every boundary question"
+atspi tree "$app" >/dev/null || fail "the tree is unreadable after the boundary questions"
+# Flat review reads the path where it shows: each character's box on the screen lies in
+# the window and follows the one before it, left to right on the one line the path takes.
+atspi extents "$app" text File >"$WORK/extents.txt" || fail "the path's extents could not be read"
+echo "--- the path's extents on the screen"
+cat "$WORK/extents.txt"
+read -r wx wy <<<"$(window_at)"
+awk -v wx="$wx" -v wy="$wy" -v n="${#song}" '
+  function inside(x, y, w, h) { return x >= wx && y >= wy && x + w <= wx + 403 && y + h <= wy + 109 }
+  $1 == "range" && !(inside($2, $3, $4, $5) && $4 > 0 && $5 > 0) { bad = bad "\n" $0 }
+  $1 == "char" {
+    chars++
+    if (!(inside($3, $4, $5, $6) && $5 > 0 && $6 > 0)) bad = bad "\n" $0
+    if (chars > 1 && ($3 <= lastx || $4 != lasty)) bad = bad "\n" $0 " does not follow " last
+    lastx = $3; lasty = $4; last = $0
+  }
+  END {
+    if (chars != n) bad = bad "\n" chars " characters, not " n
+    if (bad != "") { print "window at " wx "," wy ":" bad; exit 1 }
+  }' "$WORK/extents.txt" || fail "the path's extents are not where it shows"
+
 record_start
 atspi do "$app" "push button" Play Press || fail "Play could not be pressed"
 heard_the_end() { [ "$("$E2E_TOOL" find "$WORK/heard.raw" "$song" 3950 50)" -ge 1 ]; }

@@ -9,11 +9,21 @@
   atspi.py events APP SECONDS               prints the events the application sends for
                                             SECONDS, or until SIGTERM, one a line: type,
                                             role, name, detail
+  atspi.py boundaries APP                   asks every text of the application for the
+                                            text before, at and after every offset (and
+                                            a few outside the text) for every boundary
+                                            type; fails on a call not answered or an
+                                            answer that is not a piece of the text
+  atspi.py extents APP ROLE NAME            prints that text's extents in screen
+                                            coordinates: "object X Y W H", "range X Y W
+                                            H" for the whole text, then "char OFFSET X Y
+                                            W H" for each offset
 
 APP is the application's name on the bus; ROLE is the bus's role name ("push button",
 "label", "frame") and NAME the object's name, both matched whole, "*" matching any. Exit
 status: 0 done, 1 the application, object or action was not found (or has no text), 2 wrong
-use or a bus failure.
+use or a bus failure (a call the application did not answer in time among them), 3 a wrong
+answer.
 The bus is found as every client finds it: the session bus's org.a11y.Bus, or the root
 window's AT_SPI_BUS property.
 """
@@ -172,6 +182,74 @@ def wait(app_name, role, name, seconds):
         time.sleep(0.2)
 
 
+class WrongAnswer(Exception):
+    pass
+
+
+BOUNDARIES = [(name, getattr(pyatspi, "TEXT_BOUNDARY_" + name))
+              for name in ("CHAR", "WORD_START", "WORD_END", "SENTENCE_START", "SENTENCE_END",
+                           "LINE_START", "LINE_END")]
+
+
+def ask_every_boundary(acc, text, units):
+    length = len(units) // 2
+    for offset in range(-2, length + 2):
+        for kind, boundary in BOUNDARIES:
+            for where in ("Before", "At", "After"):
+                call = f"getText{where}Offset({offset}, {kind}) of {acc.name!r}"
+                try:
+                    piece, start, end = getattr(text, f"getText{where}Offset")(offset, boundary)
+                except GLib.GError as e:
+                    raise RuntimeError(f"{call}: {e.message}")
+                if (start, end) == (-1, -1) and piece == "":
+                    continue
+                if not 0 <= start <= end <= length:
+                    raise WrongAnswer(f"{call} gave {start}..{end} in a text of {length}")
+                cut = units[2 * start:2 * end].decode("utf-16-le", errors="replace")
+                if piece != cut:
+                    raise WrongAnswer(f"{call} gave {piece!r} for {start}..{end}, "
+                                      f"which holds {cut!r}")
+
+
+def boundaries(app):
+    # Offsets are UTF-16 code units, as the application counts them; a piece is checked
+    # against the text cut at those units. A text that changes meanwhile (the position,
+    # ticking) is asked again.
+    found = 0
+    for acc, _ in walk(app):
+        try:
+            text = acc.queryText()
+        except NotImplementedError:
+            continue
+        found += 1
+        for attempt in range(5):
+            units = text.getText(0, -1).encode("utf-16-le")
+            try:
+                ask_every_boundary(acc, text, units)
+                break
+            except WrongAnswer:
+                if attempt == 4 or text.getText(0, -1).encode("utf-16-le") == units:
+                    raise
+    if found == 0:
+        raise NotFound(f"no text in {app.name!r}")
+    return 0
+
+
+def extents(app, role, name):
+    acc = find(app, role, name)
+    try:
+        text = acc.queryText()
+    except NotImplementedError:
+        raise NotFound(f"the {role} {name!r} has no text")
+    box = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    print("object %d %d %d %d" % (box.x, box.y, box.width, box.height))
+    print("range %d %d %d %d" % tuple(text.getRangeExtents(0, -1, pyatspi.DESKTOP_COORDS)))
+    for offset in range(text.characterCount):
+        print("char %d %d %d %d %d" % (offset, *text.getCharacterExtents(offset,
+                                                                        pyatspi.DESKTOP_COORDS)))
+    return 0
+
+
 def events(app_name, seconds):
     # What a screen reader hears of: changes of text, state and properties, and focus.
     lines = []
@@ -211,6 +289,10 @@ def main(argv):
             return do(find_app(app_name), *rest)
         if command == "text" and len(rest) == 2:
             return text(find_app(app_name), *rest)
+        if command == "boundaries" and not rest:
+            return boundaries(find_app(app_name))
+        if command == "extents" and len(rest) == 2:
+            return extents(find_app(app_name), *rest)
         if command == "events" and len(rest) == 1:
             return events(app_name, float(rest[0]))
         if command == "wait" and len(rest) in (2, 3):
@@ -218,6 +300,9 @@ def main(argv):
     except NotFound as e:
         say(str(e))
         return 1
+    except WrongAnswer as e:
+        say(f"wrong answer: {e}")
+        return 3
     except (GLib.GError, RuntimeError) as e:
         say(f"bus failure: {getattr(e, 'message', e)}")
         return 2
