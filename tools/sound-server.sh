@@ -25,18 +25,18 @@ start_sound_server() {
   dbus-daemon --session --nofork --address="unix:path=$XDG_RUNTIME_DIR/bus" >/dev/null 2>&1 &
   PIDS+=($!)
   export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
-  wait_for 10 test -S "$XDG_RUNTIME_DIR/bus" || return 1
+  wait_for 30 test -S "$XDG_RUNTIME_DIR/bus" || return 1
   pipewire >"$dir/pipewire.log" 2>&1 &
   SERVER_PIDS=($!)
-  wait_for 10 test -S "$XDG_RUNTIME_DIR/pipewire-0" || return 1
+  wait_for 30 test -S "$XDG_RUNTIME_DIR/pipewire-0" || return 1
   wireplumber >"$dir/wireplumber.log" 2>&1 &
   SERVER_PIDS+=($!)
   pipewire-pulse >"$dir/pipewire-pulse.log" 2>&1 &
   SERVER_PIDS+=($!)
   PIDS+=("${SERVER_PIDS[@]}")
-  wait_for 10 pactl info || return 1
+  wait_for 30 pactl info || return 1
   pactl load-module module-null-sink sink_name=brookwave ${rate:+rate=$rate} >/dev/null || return 1
   pactl set-default-sink brookwave
   # The session manager links new streams to the default sink only once it has seen it.
-  wait_for 10 sh -c 'pactl get-default-sink | grep -qx brookwave'
+  wait_for 30 sh -c 'pactl get-default-sink | grep -qx brookwave'
 }

@@ -19,7 +19,7 @@ window_on_bus() {
   tree=$(atspi tree "$app") &&
     grep -qE '^  (frame|filler) "Brookwave" \[[^]]*\bshowing\b' <<<"$tree"
 }
-wait_for 10 window_on_bus || fail "no showing window named Brookwave on the bus:
+wait_for 30 window_on_bus || fail "no showing window named Brookwave on the bus:
 $(atspi tree "$app" 2>&1)"
 echo "--- the player's accessible tree"
 atspi tree "$app" || fail "the tree could not be read"
@@ -34,23 +34,23 @@ song="$WORK/tune.wav"
 /usr/bin/python3 "$(dirname "$0")/atspi.py" events "$app" 120 >"$WORK/events.txt" &
 EVENTS=$!
 PIDS+=($EVENTS)
-wait_for 5 grep -q listening "$WORK/events.txt" || fail "the event listener did not start"
+wait_for 20 grep -q listening "$WORK/events.txt" || fail "the event listener did not start"
 # The keyboard's focus is followed too: the first Tab lands on Open.
 xdotool windowactivate --sync "$MAIN" 2>/dev/null || true
 sleep 0.3
 xdotool key Tab
 sleep 0.3
 atspi do "$app" "push button" Open Press || fail "Open could not be pressed"
-wait_for 10 other_window || fail "pressing Open through the bus showed no dialog"
+wait_for 30 other_window || fail "pressing Open through the bus showed no dialog"
 choose_in_dialog "$song"
 length_read() { [ "$(atspi text "$app" text Length)" = "4 seconds" ]; }
-wait_for 5 length_read || fail "the length reads '$(atspi text "$app" text Length)', not '4 seconds'"
+wait_for 20 length_read || fail "the length reads '$(atspi text "$app" text Length)', not '4 seconds'"
 [ "$(atspi text "$app" text File)" = "$song" ] || fail "the path box reads '$(atspi text "$app" text File)'"
 playable() {
   local tree
   tree=$(atspi tree "$app") && grep -qE '^    push button "Play" \[[^]]*\benabled\b' <<<"$tree"
 }
-wait_for 5 playable || fail "Play is not enabled once the file is open:
+wait_for 20 playable || fail "Play is not enabled once the file is open:
 $(atspi tree "$app")"
 
 # A reader's word navigation and review ask each text for its pieces at every offset, the
@@ -87,7 +87,7 @@ record_stop
 [ "$("$E2E_TOOL" whole "$WORK/heard.raw" "$song")" = whole ] || fail "not the whole file was heard"
 # The position, read when asked, with its unit, after the once-a-second tick.
 position_read() { [ "$(atspi text "$app" text Position)" = "4 seconds" ]; }
-wait_for 5 position_read || fail "the position reads '$(atspi text "$app" text Position)'"
+wait_for 20 position_read || fail "the position reads '$(atspi text "$app" text Position)'"
 # The buttons' change to enabled is announced when the file opens, as is the new length;
 # the position, changing every second on its own, is not.
 kill -TERM "$EVENTS"

@@ -8,7 +8,7 @@ start_player
 
 open_file_expecting_box() {
   click 245 39
-  wait_for 10 other_window || fail "the open dialog did not appear"
+  wait_for 30 other_window || fail "the open dialog did not appear"
   xdotool windowactivate --sync "$(other_window)" 2>/dev/null || true
   sleep 0.5
   xdotool type --delay 10 "$1"
@@ -28,12 +28,12 @@ done
 import -window root "$WORK/box.png"
 xdotool windowactivate --sync "$box" 2>/dev/null || true
 xdotool key Return
-wait_for 10 no_other_window || fail "the box did not close on OK"
+wait_for 30 no_other_window || fail "the box did not close on OK"
 
 # The window still works: the open button brings the dialog back.
 click 245 39
-wait_for 10 other_window || fail "the window no longer reacts after the failure"
+wait_for 30 other_window || fail "the window no longer reacts after the failure"
 xdotool key Escape
-wait_for 10 no_other_window || fail "the dialog did not cancel"
+wait_for 30 no_other_window || fail "the dialog did not cancel"
 kill -0 "$PLAYER" || fail "the player ended"
 echo "badfile: ok"

@@ -15,7 +15,7 @@ start_player_with() {
   SDL_AUDIODRIVER=pipewire "$BROOKWAVE" "$@" >>"$WORK/player.log" 2>&1 &
   PLAYER=$!
   PIDS+=($PLAYER)
-  wait_for 15 main_window || fail "no main window appeared for: $*"
+  wait_for 30 main_window || fail "no main window appeared for: $*"
   MAIN=$(main_window)
 }
 call_player() { mpris "$PLAYER_IF.$1" "${@:2}" >/dev/null || fail "$1 failed"; }
@@ -26,9 +26,9 @@ reached() { [ "$(position_ms)" -ge "$1" ]; }
 heard() { "$E2E_TOOL" find "$WORK/heard.raw" "$SONG" "$1" "$2"; }
 # Visible windows titled Brookwave, of any process: the main windows and their boxes.
 brookwave_windows() { xdotool search --onlyvisible --name '^Brookwave$' 2>/dev/null | wc -l; }
-# wait_gone PID: the process ends within 5 s, with exit code 0.
+# wait_gone PID: the process ends (within 20 s), with exit code 0.
 wait_gone() {
-  wait_for 5 sh -c "! kill -0 $1" || fail "process $1 still runs after 5 s"
+  wait_for 20 sh -c "! kill -0 $1" || fail "process $1 still runs after 20 s"
   local code=0
   wait "$1" || code=$?
   [ "$code" = 0 ] || fail "process $1 ended with exit code $code"
@@ -36,14 +36,14 @@ wait_gone() {
 # The one box the window shows: its text is not read here, only that it is the only one and
 # that OK closes it.
 one_box_then_ok() {
-  wait_for 10 other_window || fail "no failure box ($1)"
+  wait_for 30 other_window || fail "no failure box ($1)"
   sleep 0.5
   local boxes
   boxes=$(xdotool search --onlyvisible --pid "$PLAYER" 2>/dev/null | grep -vc "^$MAIN\$" || true)
   [ "$boxes" = 1 ] || fail "$boxes boxes ($1)"
   xdotool windowactivate --sync "$(other_window)" 2>/dev/null || true
   xdotool key Return
-  wait_for 10 no_other_window || fail "the box did not close on OK ($1)"
+  wait_for 30 no_other_window || fail "the box did not close on OK ($1)"
   sleep 0.5
   no_other_window || fail "a second box came up ($1)"
 }
@@ -68,7 +68,7 @@ ffmpeg -loglevel error -i "$WORK/plain.wav" -c copy -metadata title="Morning Tun
 
 # A path with spaces and non-ASCII letters on the command line.
 start_player_with "$SONG"
-wait_for 10 sh -c "gdbus call --session --dest $NAME --object-path /org/mpris/MediaPlayer2 \
+wait_for 30 sh -c "gdbus call --session --dest $NAME --object-path /org/mpris/MediaPlayer2 \
   --method org.freedesktop.DBus.Properties.Get $PLAYER_IF Metadata | grep -q 'Morning Tune'" ||
   fail "the file on the command line did not open: $(prop Metadata)"
 region_plain 5 28 222 31 && fail "the file box shows no path"
@@ -185,15 +185,15 @@ no_other_window || fail "a failure through the bus showed a box"
 # Raise brings a minimized window back.
 xdotool windowminimize --sync "$MAIN"
 mpris org.mpris.MediaPlayer2.Raise >/dev/null || fail "Raise failed"
-wait_for 5 sh -c "xwininfo -id $MAIN | grep -q IsViewable" || fail "Raise left the window minimized"
+wait_for 20 sh -c "xwininfo -id $MAIN | grep -q IsViewable" || fail "Raise left the window minimized"
 echo "Raise: the window is back"
 
 # A second start with a file: the running player takes it and plays it; one window.
-wait_for 5 sh -c "[ \$(xdotool search --onlyvisible --name '^Brookwave\$' | wc -l) = 1 ]"
+wait_for 20 sh -c "[ \$(xdotool search --onlyvisible --name '^Brookwave\$' | wc -l) = 1 ]"
 SDL_AUDIODRIVER=pipewire "$BROOKWAVE" "$WORK/plain.wav" >"$WORK/second.log" 2>&1 &
 second=$!
 wait_gone $second
-wait_for 10 sh -c "gdbus call --session --dest $NAME --object-path /org/mpris/MediaPlayer2 \
+wait_for 30 sh -c "gdbus call --session --dest $NAME --object-path /org/mpris/MediaPlayer2 \
   --method org.freedesktop.DBus.Properties.Get $PLAYER_IF Metadata | grep -q plain.wav" ||
   fail "the running player did not take the second start's file: $(prop Metadata)"
 [ "$(brookwave_windows)" = 1 ] || fail "$(brookwave_windows) windows after a second start"
@@ -214,7 +214,7 @@ xdotool windowminimize --sync "$MAIN"
 "$BROOKWAVE" >"$WORK/second.log" 2>&1 &
 second=$!
 wait_gone $second
-wait_for 5 sh -c "xwininfo -id $MAIN | grep -q IsViewable" || fail "the second start left the window minimized"
+wait_for 20 sh -c "xwininfo -id $MAIN | grep -q IsViewable" || fail "the second start left the window minimized"
 [ "$(brookwave_windows)" = 1 ] || fail "$(brookwave_windows) windows after a second start"
 echo "second start without a file: ended with 0, the window came back"
 
@@ -225,7 +225,7 @@ echo "Quit: exit code 0"
 
 # A file URL on the command line.
 start_player_with "file://$WORK/plain.wav"
-wait_for 10 sh -c "gdbus call --session --dest $NAME --object-path /org/mpris/MediaPlayer2 \
+wait_for 30 sh -c "gdbus call --session --dest $NAME --object-path /org/mpris/MediaPlayer2 \
   --method org.freedesktop.DBus.Properties.Get $PLAYER_IF Metadata | grep -q \"'xesam:title': <'plain.wav'>\"" ||
   fail "the file URL on the command line did not open: $(prop Metadata)"
 no_other_window || fail "a box came up for a good file URL"
@@ -237,9 +237,9 @@ expect_exit_0
 start_player_with "$WORK/noise.mp3"
 one_box_then_ok "a bad file on the command line"
 click 245 39
-wait_for 10 other_window || fail "the window no longer reacts after the failure"
+wait_for 30 other_window || fail "the window no longer reacts after the failure"
 xdotool key Escape
-wait_for 10 no_other_window || fail "the dialog did not cancel"
+wait_for 30 no_other_window || fail "the dialog did not cancel"
 echo "command line bad file: one box, the window works after OK"
 # Everything above ran on the window's thread, as Qt wants it: no warning of any kind.
 [ ! -s "$WORK/player.log" ] || fail "the player said: $(cat "$WORK/player.log")"

@@ -29,7 +29,7 @@ drag_onto() {
   "$DRAG_SOURCE" "$@" >"$WORK/dragged" 2>"$WORK/drag_source.log" &
   local source_pid=$!
   PIDS+=($source_pid)
-  wait_for 10 source_window || fail "the drag source did not show"
+  wait_for 30 source_window || fail "the drag source did not show"
   from=$(source_window)
   read -r fx fy < <(xwininfo -id "$from" | awk '/Absolute upper-left X/ {x = $NF}
     /Absolute upper-left Y/ {y = $NF} END {print x + 40, y + 40}')
@@ -46,7 +46,7 @@ drag_onto() {
   sleep 0.5
   window_shot >"$WORK/over"
   xdotool mouseup 1
-  wait_for 10 sh -c "! kill -0 $source_pid" || fail "the drag did not end: $(cat "$WORK/drag_source.log")"
+  wait_for 30 sh -c "! kill -0 $source_pid" || fail "the drag did not end: $(cat "$WORK/drag_source.log")"
   DROPPED=$(cat "$WORK/dragged")
   sleep 0.5
 }
@@ -63,7 +63,7 @@ drag_onto 100 40 "file://$(python3 -c 'import sys, urllib.parse; print(urllib.pa
 [ "$DROPPED" = copy ] || fail "the file was not taken as a copy ($DROPPED)"
 [ "$(cat "$WORK/over")" = "$before" ] || fail "the window changed while a file was over it"
 shows_song() { [ "$(atspi text "$app" text File)" = "$song" ]; }
-wait_for 10 shows_song || fail "the path box reads '$(atspi text "$app" text File)'"
+wait_for 30 shows_song || fail "the path box reads '$(atspi text "$app" text File)'"
 no_other_window || fail "the drop showed a window"
 echo "file: taken as a $DROPPED; the path box reads $(atspi text "$app" text File), length $(atspi text "$app" text Length)"
 

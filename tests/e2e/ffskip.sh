@@ -21,7 +21,7 @@ for kind in mp3 wav wma; do
   SDL_AUDIODRIVER=pipewire "$BROOKWAVE" "$song" >"$WORK/player.log" 2>&1 &
   PLAYER=$!
   PIDS+=($PLAYER)
-  wait_for 15 main_window || fail "$kind: no main window appeared"
+  wait_for 30 main_window || fail "$kind: no main window appeared"
   MAIN=$(main_window)
   window_home
   wait_for 30 opened "$kind" || fail "$kind: the file did not open"

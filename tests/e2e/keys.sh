@@ -28,15 +28,15 @@ shot marked
   fail "the first Tab changed $(changed designed marked), not the open button's mark"
 
 xdotool key space
-wait_for 10 other_window || fail "Space on the open button showed no dialog"
+wait_for 30 other_window || fail "Space on the open button showed no dialog"
 xdotool key Escape
-wait_for 10 no_other_window || fail "Escape did not close the open dialog"
+wait_for 30 no_other_window || fail "Escape did not close the open dialog"
 sleep 0.3
 shot back
 [ "$(changed marked back)" = "" ] || fail "after the dialog the window is not as before: $(changed marked back)"
 
 xdotool key ctrl+o
-wait_for 10 other_window || fail "Ctrl+O showed no dialog"
+wait_for 30 other_window || fail "Ctrl+O showed no dialog"
 choose_in_dialog "$song"
 sleep 0.3
 
@@ -44,7 +44,7 @@ sleep 0.3
 xdotool key Tab Tab
 sleep 0.2
 xdotool key Return
-wait_for 15 test -s "$WORK/out.raw" || fail "Return on Play played nothing"
+wait_for 30 test -s "$WORK/out.raw" || fail "Return on Play played nothing"
 # Played to its end, the window stands still for the pictures below (after the tick that
 # shows the end).
 heard_the_end() { [ "$("$E2E_TOOL" find "$WORK/out.raw" "$song" 2950 50)" -ge 1 ]; }

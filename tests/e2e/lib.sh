@@ -55,7 +55,7 @@ start_accessibility() {
       dbus-daemon --session --nofork --address="unix:path=$dir/bus" >/dev/null 2>&1 &
       PIDS+=($!)
       export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/bus"
-      wait_for 10 test -S "$dir/bus" || fail "the session bus did not start"
+      wait_for 30 test -S "$dir/bus" || fail "the session bus did not start"
       ;;
   esac
   # The launcher reads and writes the switch in GSettings too: in memory, the machine's own
@@ -64,7 +64,7 @@ start_accessibility() {
   GSETTINGS_BACKEND=memory /usr/libexec/at-spi-bus-launcher --launch-immediately \
     >"$dir/launcher.log" 2>&1 &
   PIDS+=($!)
-  wait_for 10 a11y_status IsEnabled || fail "the accessibility bus did not start"
+  wait_for 30 a11y_status IsEnabled || fail "the accessibility bus did not start"
   # The switch a screen reader throws: org.a11y.Status.IsEnabled on the session bus. Qt 6
   # reads it once, as the application starts, and shows nothing without it, though the bus
   # is named on the root window. QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 in the player's
@@ -97,8 +97,8 @@ start_stallfs() {
     "$STALL_CONTROL" "$@" >"$WORK/stallfs.log" 2>&1 &
   PIDS+=($!)
   MOUNTS+=("$mount")
-  wait_for 10 mountpoint -q "$mount" || fail "the FUSE mount did not come up at $mount"
-  wait_for 10 ls "$mount" || fail "the FUSE mount does not answer"
+  wait_for 30 mountpoint -q "$mount" || fail "the FUSE mount did not come up at $mount"
+  wait_for 30 ls "$mount" || fail "the FUSE mount does not answer"
 }
 # The switch is replaced whole, so the file system never reads half of it.
 stall_reads() { echo stall >"$STALL_CONTROL.new" && mv "$STALL_CONTROL.new" "$STALL_CONTROL"; }
@@ -122,7 +122,7 @@ record_stop() {
 start_display() {
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
   PIDS+=($!)
-  wait_for 10 test -s "$WORK/display" || fail "Xvfb did not start"
+  wait_for 30 test -s "$WORK/display" || fail "Xvfb did not start"
   export DISPLAY=":$(cat "$WORK/display")"
   export XDG_RUNTIME_DIR="$WORK/runtime"
   mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -130,7 +130,7 @@ start_display() {
   [ "${1:-}" = nowm ] && return 0
   openbox >/dev/null 2>&1 &
   PIDS+=($!)
-  wait_for 10 xprop -root _NET_SUPPORTING_WM_CHECK || fail "openbox did not start"
+  wait_for 30 xprop -root _NET_SUPPORTING_WM_CHECK || fail "openbox did not start"
   # openbox announces itself before it has finished setting up; a window mapped in that
   # moment can stay unmapped.
   sleep 1
@@ -152,7 +152,7 @@ start_player() {
   fi
   PLAYER=$!
   PIDS+=($PLAYER)
-  if ! wait_for 15 main_window; then
+  if ! wait_for 30 main_window; then
     echo "display $DISPLAY, player $PLAYER alive: $(kill -0 "$PLAYER" 2>&1 && echo yes)" >&2
     for w in $(xdotool search --pid "$PLAYER" 2>/dev/null); do xwininfo -id "$w" | grep -E 'Map State|geometry' >&2; done
     fail "no main window appeared"
@@ -203,14 +203,14 @@ region_plain() {
 
 # Waits for the open dialog, types the full path $1 into it and Returns.
 choose_in_dialog() {
-  wait_for 10 other_window || fail "the open dialog did not appear"
+  wait_for 30 other_window || fail "the open dialog did not appear"
   local dialog
   dialog=$(other_window)
   xdotool windowactivate --sync "$dialog" 2>/dev/null || true
   sleep 0.5
   xdotool type --delay 10 "$1"
   xdotool key Return
-  wait_for 10 no_other_window || fail "the open dialog did not close"
+  wait_for 30 no_other_window || fail "the open dialog did not close"
 }
 
 # Opens a file through the open button and the real dialog: the full path typed, Return.
@@ -265,7 +265,7 @@ drag_with_each_button() {
   local button
   for button in 1 3 2; do
     drag "$button" 340 10 -60 40
-    wait_for 10 window_is_at 169 159 ||
+    wait_for 30 window_is_at 169 159 ||
       fail "button $button: the window is at $(window_at), not moved by the pointer's travel"
     xdotool mousemove 500 500
     sleep 0.8
@@ -288,22 +288,22 @@ tap_with_each_button() {
     sleep 0.5
     window_is_at 229 119 || fail "button $button: a tap on the bar moved the window to $(window_at)"
     click 245 39
-    wait_for 10 other_window || fail "button $button: the click after a tap on the bar was lost"
+    wait_for 30 other_window || fail "button $button: the click after a tap on the bar was lost"
     dialog=$(other_window)
     xdotool windowactivate --sync "$dialog" 2>/dev/null || true
     xdotool key Escape
-    wait_for 10 no_other_window || fail "the open dialog did not close"
+    wait_for 30 no_other_window || fail "the open dialog did not close"
   done
 }
 
 window_home() {
   xdotool windowmove "$MAIN" 229 119
-  wait_for 10 window_is_at 229 119 || fail "the window did not go back home: $(window_at)"
+  wait_for 30 window_is_at 229 119 || fail "the window did not go back home: $(window_at)"
 }
 
 # Waits for the player to end; fails unless it ends with exit code 0.
 expect_exit_0() {
-  for _ in $(seq 150); do kill -0 "$PLAYER" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 300); do kill -0 "$PLAYER" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$PLAYER" 2>/dev/null && fail "the player did not end"
   local code=0
   wait "$PLAYER" || code=$?

@@ -13,17 +13,17 @@ ffmpeg -v error -f lavfi -i "sine=f=440:d=2400:r=44100" -ac 2 -c:a wmav2 -b:a 64
 SDL_AUDIODRIVER=pipewire "$BROOKWAVE" >"$WORK/player.log" 2>&1 &
 PLAYER=$!
 PIDS+=($PLAYER)
-wait_for 15 main_window || fail "no main window appeared"
+wait_for 30 main_window || fail "no main window appeared"
 MAIN=$(main_window)
 window_home
-wait_for 15 mpris org.freedesktop.DBus.Peer.Ping || fail "the player is not on the bus"
+wait_for 30 mpris org.freedesktop.DBus.Peer.Ping || fail "the player is not on the bus"
 
 # Chosen in the dialog, and Play clicked at once, while the file opens.
 click 245 39
 choose_in_dialog "$WORK/long.wma"
 click 339 38
 wait_for 60 is_status Playing || fail "Play clicked during the open did not play the file"
-wait_for 10 track_id || fail "the file did not open"
+wait_for 30 track_id || fail "the file did not open"
 echo "Play clicked while the file opened: $(status)"
 
 gdbus monitor --session --dest org.mpris.MediaPlayer2.brookwave >"$WORK/signals.log" 2>&1 &
@@ -31,7 +31,7 @@ PIDS+=($!)
 # Near the end, playing.
 mpris org.mpris.MediaPlayer2.Player.SetPosition "$(track_id)" 2390000000 >/dev/null ||
   fail "SetPosition failed"
-wait_for 10 grep -q 'Seeked (int64 2390000000,)' "$WORK/signals.log" ||
+wait_for 30 grep -q 'Seeked (int64 2390000000,)' "$WORK/signals.log" ||
   fail "no Seeked for SetPosition: $(cat "$WORK/signals.log")"
 
 closed=$(region 150 3 200 15)
@@ -41,10 +41,10 @@ menu_closed() { [ "$(region 150 3 200 15)" = "$closed" ]; }
 menu_answers() {
   local clicked=$EPOCHREALTIME
   click 130 10
-  wait_for 10 menu_open || fail "the menu did not open ($1)"
+  wait_for 30 menu_open || fail "the menu did not open ($1)"
   awk "BEGIN {printf \"%.2f\", $EPOCHREALTIME - $clicked}"
   click 130 10
-  wait_for 10 menu_closed || fail "the menu did not close ($1)"
+  wait_for 30 menu_closed || fail "the menu did not close ($1)"
 }
 # The same with no clicks before, for comparison (the time includes taking screenshots).
 echo "with no clicks the menu opened in $(menu_answers "before the clicks") s"

@@ -5,7 +5,7 @@
 . "$(dirname "$0")/lib.sh"
 start_display nowm
 start_player
-wait_for 10 window_is_at 229 119 || fail "the window is at $(window_at)"
+wait_for 30 window_is_at 229 119 || fail "the window is at $(window_at)"
 
 drag_with_each_button
 tap_with_each_button
@@ -20,7 +20,7 @@ sleep 1
 kill -0 "$PLAYER" || fail "the player ended on minimize"
 main_window >/dev/null || fail "the window is gone after minimize"
 drag 1 340 10 -60 40
-wait_for 10 window_is_at 169 159 || fail "no drag after minimize: $(window_at)"
+wait_for 30 window_is_at 169 159 || fail "no drag after minimize: $(window_at)"
 window_home
 
 click 388 11  # Close

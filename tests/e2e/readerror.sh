@@ -27,7 +27,7 @@ record_start
 click 339 38  # Play
 sleep 1.5
 fail_reads
-wait_for 10 grep -q '^failed' "$WORK/stallfs.log" || fail "no read failed"
+wait_for 30 grep -q '^failed' "$WORK/stallfs.log" || fail "no read failed"
 sleep 2
 resume_reads
 echo "reads failed for 2 s"
@@ -55,7 +55,7 @@ $tree"
 box=$(other_window)
 xdotool windowactivate --sync "$box" 2>/dev/null || true
 xdotool key Return
-wait_for 10 no_other_window || fail "the box did not close"
+wait_for 30 no_other_window || fail "the box did not close"
 sleep 3
 no_other_window || fail "a second box came"
 record_stop

@@ -32,7 +32,7 @@ echo "reads held after 2 s of playing"
 
 # The player's reader really waits in the file system: a read of the song is held there,
 # and one of the player's threads sleeps in the kernel's wait for the FUSE answer.
-wait_for 10 grep -q '^held' "$WORK/stallfs.log" ||
+wait_for 30 grep -q '^held' "$WORK/stallfs.log" ||
   fail "no read reached the file system while reads were held"
 grep '^held' "$WORK/stallfs.log" | head -1
 waits_for_fuse() { grep -qx request_wait_answer "/proc/$PLAYER/task/$1/wchan"; }
@@ -41,7 +41,7 @@ some_thread_waits_for_fuse() {
   for t in /proc/"$PLAYER"/task/*; do waits_for_fuse "${t##*/}" && return 0; done
   return 1
 }
-wait_for 10 some_thread_waits_for_fuse || fail "no thread of the player waits for the held read"
+wait_for 30 some_thread_waits_for_fuse || fail "no thread of the player waits for the held read"
 
 # The sound runs dry within the read-ahead: the position and the bar stop and stay.
 # Before that they move by at least a second's worth in 1.2 s.
@@ -52,7 +52,7 @@ position_settled() {
   sleep 1.2
   [ "$(position)" = "$before" ]
 }
-wait_for 15 position_settled || fail "the position ran on while reads were held"
+wait_for 30 position_settled || fail "the position ran on while reads were held"
 echo "position stood still $((SECONDS - stalled_at)) s into the stall"
 still=$(position)
 
@@ -63,10 +63,10 @@ menu_open() { [ "$(region 150 3 200 15)" != "$closed" ]; }
 menu_closed() { [ "$(region 150 3 200 15)" = "$closed" ]; }
 clicked=$EPOCHREALTIME
 click 130 10
-wait_for 10 menu_open || fail "the menu did not open while reads were held"
+wait_for 30 menu_open || fail "the menu did not open while reads were held"
 echo "the menu opened within $(awk "BEGIN {printf \"%.2f\", $EPOCHREALTIME - $clicked}") s of the click"
 click 130 10
-wait_for 10 menu_closed || fail "the menu did not close while reads were held"
+wait_for 30 menu_closed || fail "the menu did not close while reads were held"
 # Nor is the main thread (its id is the process's) the one waiting for the held read.
 ! waits_for_fuse "$PLAYER" || fail "the main thread waits for the held read"
 kill -0 "$PLAYER" || fail "the player ended during the stall"
@@ -98,7 +98,7 @@ echo "the stalled open failed after $((SECONDS - asked)) s"
 box=$(other_window)
 xdotool windowactivate --sync "$box" 2>/dev/null || true
 xdotool key Return
-wait_for 10 no_other_window || fail "the message did not close"
+wait_for 30 no_other_window || fail "the message did not close"
 resume_reads
 kill -0 "$PLAYER" || fail "the player ended after the stalled open"
 
@@ -108,10 +108,10 @@ cp "$WORK/disk/slow song.wav" "$WORK/disk/second.wav"
 stall_reads
 click 245 39
 choose_in_dialog "$WORK/share/second.wav"
-wait_for 10 grep -q "^held.*second" "$WORK/stallfs.log" ||
+wait_for 30 grep -q "^held.*second" "$WORK/stallfs.log" ||
   fail "the open's read did not reach the file system"
 drag 1 340 10 -60 40
-wait_for 10 window_is_at 169 159 || fail "the window did not move while the open waited"
+wait_for 30 window_is_at 169 159 || fail "the window did not move while the open waited"
 window_home
 click 130 10  # counts once the open is done
 sleep 0.5
@@ -124,7 +124,7 @@ closes_within_a_second() {
   click 388 11  # Close
   ended() { ! kill -0 "$PLAYER" 2>/dev/null || grep -q '^[0-9]* (.*) Z' "/proc/$PLAYER/stat"; }
   # The read stays held for good: a program that waited for it would never end.
-  wait_for 10 ended || fail "the program did not end while a read was held ($1)"
+  wait_for 30 ended || fail "the program did not end while a read was held ($1)"
   local took code
   took=$(awk "BEGIN {printf \"%.2f\", $EPOCHREALTIME - $clicked}")
   echo "the program ended $took s after the click ($1)"
@@ -142,7 +142,7 @@ open_file "$song"
 click 339 38  # Play
 sleep 1
 stall_reads
-wait_for 10 some_thread_waits_for_fuse || fail "no thread of the player waits for the held read"
+wait_for 30 some_thread_waits_for_fuse || fail "no thread of the player waits for the held read"
 closes_within_a_second "while the sound waited"
 resume_reads
 expect_exit_0

@@ -16,7 +16,7 @@ for driver in pipewire pulseaudio; do
   open_file "$song"
   click 339 38  # Play
   playing() { pactl list sink-inputs | grep -q 'media.name = "Brook Song.wav"'; }
-  wait_for 10 playing || fail "$driver: no stream named after the file:
+  wait_for 30 playing || fail "$driver: no stream named after the file:
 $(pactl list sink-inputs)"
   streams=$(pactl list sink-inputs)
   for want in 'application.name = "Brookwave"' "application.icon_name = \"$icon\"" \

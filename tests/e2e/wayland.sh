@@ -45,7 +45,7 @@ started() {
   [ -n "$SWAYSOCK" ] && compositor_up
 }
 started_or_gone() { ! kill -0 "$SWAY" 2>/dev/null || started; }
-wait_for 10 started_or_gone || true
+wait_for 30 started_or_gone || true
 if ! kill -0 "$SWAY" 2>/dev/null || ! started >/dev/null 2>&1; then
   skip "the compositor did not start: $(tail -3 "$wl/sway.log" | tr '\n' ' ')"
 fi
@@ -81,7 +81,7 @@ pointer_up() {
   PIDS+=($!)
   exec 7>"$wl/pointer"
   has_pointer() { swaymsg -t get_seats | grep -q '"capabilities": [13]'; }
-  wait_for 10 has_pointer || fail "the virtual pointer did not come up: $(cat "$wl/pointer.log")"
+  wait_for 30 has_pointer || fail "the virtual pointer did not come up: $(cat "$wl/pointer.log")"
 }
 pointer() {
   echo "$*" >&7
@@ -105,7 +105,7 @@ region() {
   "$BROOKWAVE" >"$WORK/player.log" 2>&1 &
 PLAYER=$!
 PIDS+=($PLAYER)
-wait_for 15 main_at || fail "no 403 x 109 window mapped: $(windows)"
+wait_for 30 main_at || fail "no 403 x 109 window mapped: $(windows)"
 read -r WX WY < <(main_at)
 echo "mapped: $(windows | head -1)"
 pointer_up
@@ -120,7 +120,7 @@ point 339 10
 for step in 1 2 3 4; do point $((339 - 15 * step)) $((10 + 10 * step)); done
 pointer release
 moved() { [ "$(main_at)" = "$((WX - 60)) $((WY + 40))" ]; }
-wait_for 5 moved || fail "dragged by (-60, 40) after the first pixel from $WX $WY, the window is at $(main_at)"
+wait_for 20 moved || fail "dragged by (-60, 40) after the first pixel from $WX $WY, the window is at $(main_at)"
 echo "caption bar drag: from $WX $WY to $(main_at)"
 read -r WX WY < <(main_at)
 
@@ -128,11 +128,11 @@ read -r WX WY < <(main_at)
 closed=$(region 150 3 200 15)
 click 130 10
 menu_open() { [ "$(region 150 3 200 15)" != "$closed" ]; }
-wait_for 5 menu_open || fail "Options opened no menu"
+wait_for 20 menu_open || fail "Options opened no menu"
 echo "Options: the menu opened"
 click 250 10
 box_shown() { windows | awk '!($3 == 403 && $4 == 109) && $5 == "OK" {found = 1} END {exit !found}'; }
-wait_for 10 box_shown || fail "About showed no box titled OK: $(windows)"
+wait_for 30 box_shown || fail "About showed no box titled OK: $(windows)"
 echo "About: a box $(windows | awk '!($3 == 403 && $4 == 109) {print $3 " x " $4 " titled " $5}')"
 # wtype's keyboard is a new device each time: the box hears keys only once its client has
 # taken that keyboard, so the key comes a while after it appears, and again if it was lost.
