@@ -10,8 +10,12 @@ echo "$geometry" | grep -q 'Absolute upper-left X:  229' || fail "not at x 229: 
 echo "$geometry" | grep -q 'Absolute upper-left Y:  119' || fail "not at y 119: $geometry"
 # No frame: the window manager's frame would sit around the window, so the client's parent
 # (the frame) would be larger than the client.
-frame=$(xprop -id "$MAIN" _NET_FRAME_EXTENTS | grep -o '[0-9, ]*$' | tr -d ' ')
-[ "$frame" = "0,0,0,0" ] || fail "the window has a frame: $frame"
+# The window manager sets the extents once it has taken the window in, which a busy machine
+# may see a moment after the window shows.
+frame() { xprop -id "$MAIN" _NET_FRAME_EXTENTS | grep -o '[0-9, ]*$' | tr -d ' '; }
+framed() { [ -n "$(frame)" ]; }
+wait_for 30 framed || fail "the window manager never set the window's frame extents"
+[ "$(frame)" = "0,0,0,0" ] || fail "the window has a frame: $(frame)"
 title=$(xprop -id "$MAIN" _NET_WM_NAME | sed 's/.*= "\(.*\)"/\1/')
 [ "$title" = "Brookwave" ] || fail "title is '$title'"
 # Fixed in size: equal minimum and maximum, so the window manager offers neither resizing
