@@ -17,6 +17,8 @@ packages=(
   # gdbus: the end-to-end tests call and watch the player on the session bus.
   libglib2.0-bin
   at-spi2-core python3-pyatspi
+  # The clients users run against the player: a screen reader and the media keys' tool.
+  orca speech-dispatcher playerctl
   fuse3 python3-fusepy
   sway grim wtype qt6-wayland libwayland-dev
   # The end-to-end tests run a second time on a machine kept busy.
