@@ -211,8 +211,24 @@ grep -q "PropertiesChanged ('$PLAYER_IF', {.*'Metadata': <{.*'xesam:title': <'pl
 expect_status Playing "after a second start with a file"
 heard_second() { [ "$(heard 200 300)" -ge 1 ]; }
 wait_for 30 heard_second || fail "the second start's file was not heard"
-record_stop
 echo "second start with a file: ended with 0, one window, heard its file"
+
+# A second start with a file that cannot be opened: one box, and the file that plays goes
+# on as it was, heard whole to its end without a break.
+track=$(track_id)
+SDL_AUDIODRIVER=pipewire "$BROOKWAVE" "$WORK/noise.mp3" >"$WORK/second.log" 2>&1 &
+second=$!
+wait_gone $second
+one_box_then_ok "a bad file from a second start"
+[ "$(track_id)" = "$track" ] || fail "a bad file from a second start changed the track"
+heard_end() { [ "$(heard 5940 60)" -ge 1 ]; }
+wait_for 30 heard_end || fail "the file did not play on to its end: $(status)"
+record_stop
+whole=$("$E2E_TOOL" whole "$WORK/heard.raw" "$WORK/plain.wav")
+breaks=$("$E2E_TOOL" silences "$WORK/heard.raw" 20)
+echo "second start with a bad file: one box; the file playing was heard: $whole, $breaks breaks"
+[ "$whole" = whole ] || fail "the file playing was not heard whole: $whole"
+[ "$breaks" = 0 ] || fail "the sound broke off $breaks times"
 
 # Without a file: only the window comes to the front.
 xdotool windowminimize --sync "$MAIN"
