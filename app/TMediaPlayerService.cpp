@@ -312,6 +312,14 @@ void TMediaPlayerService::Flush() {
     if (sent_.value(it.key()) != it.value()) changed.insert(it.key(), it.value());
   }
   const bool newTrack = changed.contains(QStringLiteral("Metadata"));
+  const QString stopped = QStringLiteral("Stopped");
+  const QString statusBefore = sent_.value(QStringLiteral("PlaybackStatus")).toString();
+  const QString status = now.value(QStringLiteral("PlaybackStatus")).toString();
+  // Clients take a player that has stopped to stand at the start, and one that plays after
+  // a stop to play from there. This one keeps its place at a stop and at the end, and plays
+  // on from it: a stop or a start away from the start is told as a jump.
+  const bool stopOrStart = (status == stopped) != (statusBefore == stopped);
+  const bool untold = stopOrStart && state.positionMs != 0;
   sent_ = now;
   if (!changed.isEmpty()) {
     QDBusMessage signal = QDBusMessage::createSignal(
@@ -320,7 +328,7 @@ void TMediaPlayerService::Flush() {
     Send(signal);
   }
   // A file that opens starts at its start: that is no jump.
-  if (std::exchange(jumped_, false) && state.HasFile() && !newTrack) {
+  if ((std::exchange(jumped_, false) || untold) && state.HasFile() && !newTrack) {
     QDBusMessage signal = QDBusMessage::createSignal(
         QLatin1String(kObjectPath), QLatin1String(kPlayerInterface), QStringLiteral("Seeked"));
     signal << qlonglong{TMediaPlayerState::Micro(state.positionMs)};

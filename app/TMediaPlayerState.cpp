@@ -5,6 +5,18 @@
 
 #include "TFileArgument.h"
 #include "TMediaPlayer.h"
+#include "TSoundFormats.h"
+
+namespace {
+
+// What the desktop entry offers the player for, from the same table.
+QStringList MimeTypes() {
+  QStringList types;
+  for (const std::string& t : TSoundFormats::MimeTypes()) types << QString::fromStdString(t);
+  return types;
+}
+
+}  // namespace
 
 TMediaPlayerState TMediaPlayerState::Of(TMediaPlayer& player, int track) {
   TMediaPlayerState state;
@@ -12,7 +24,7 @@ TMediaPlayerState TMediaPlayerState::Of(TMediaPlayer& player, int track) {
   state.track = track;
   if (!state.HasFile()) return state;
   state.file = player.FileName();
-  state.title = player.Title();
+  state.tags = player.Tags();
   state.lengthMs = player.Length();
   state.positionMs = player.Position();
   return state;
@@ -37,17 +49,28 @@ QString TMediaPlayerState::TrackId() const {
 
 QVariantMap TMediaPlayerState::Metadata() const {
   if (!HasFile()) return {};
-  QString shownTitle = QString::fromUtf8(title);
+  QString shownTitle = QString::fromUtf8(tags.title);
   if (shownTitle.isEmpty()) {
     const std::size_t slash = file.rfind('/');
     shownTitle = QString::fromUtf8(slash == std::string::npos ? file : file.substr(slash + 1));
   }
-  return {
+  QVariantMap metadata = {
       {QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(TrackId()))},
       {QStringLiteral("mpris:length"), QVariant::fromValue(qlonglong{Micro(lengthMs)})},
       {QStringLiteral("xesam:url"), QString::fromLatin1(TFileArgument::UrlOf(file))},
       {QStringLiteral("xesam:title"), shownTitle},
   };
+  // Only what the tags say: a desktop shows its own words ("Unknown artist") for a key that
+  // is not there, and nothing for an empty one.
+  if (!tags.artists.empty()) {
+    QStringList artists;
+    for (const std::string& a : tags.artists) artists << QString::fromUtf8(a);
+    metadata.insert(QStringLiteral("xesam:artist"), artists);
+  }
+  if (!tags.album.empty()) {
+    metadata.insert(QStringLiteral("xesam:album"), QString::fromUtf8(tags.album));
+  }
+  return metadata;
 }
 
 QVariantMap TMediaPlayerState::PlayerProperties() const {
@@ -79,9 +102,7 @@ QVariantMap TMediaPlayerState::RootProperties(const QString& desktopEntry) {
       {QStringLiteral("CanRaise"), true},
       {QStringLiteral("HasTrackList"), false},
       {QStringLiteral("SupportedUriSchemes"), QStringList{QStringLiteral("file")}},
-      {QStringLiteral("SupportedMimeTypes"),
-       QStringList{QStringLiteral("audio/mpeg"), QStringLiteral("audio/x-ms-wma"),
-                   QStringLiteral("audio/x-wav"), QStringLiteral("audio/wav")}},
+      {QStringLiteral("SupportedMimeTypes"), MimeTypes()},
   };
 }
 

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include "TMPModes.h"
+#include "TSoundTags.h"
 
 class TMediaPlayer;
 
@@ -20,8 +21,8 @@ class TMediaPlayerState {
   static constexpr const char* kNoTrack = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
 
   TMPModes mode = TMPModes::mpNotReady;
-  std::string file;   // the path's own bytes
-  std::string title;  // from the file's tags; empty when none
+  std::string file;  // the path's own bytes
+  TSoundTags tags;   // what the file's tags say of it
   std::int32_t lengthMs = 0;
   std::int32_t positionMs = 0;
   // Numbers the files opened one after another, for their track ids.

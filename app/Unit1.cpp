@@ -252,10 +252,17 @@ void TForm1::OpenButtonClick(TObject*) {
   OpenChosenFile();
 }
 
+// A file handed over is checked before the open one closes, so that a wrong one dropped
+// or sent by mistake costs nothing; the open dialog's way closes first, as it always has.
 void TForm1::OpenGivenFile(const std::string& path) {
   TMediaModule::StartLoading();
+  MediaPlayer1->OpenInstead(path);
+  // The open dialog starts from it next time, as from a file chosen there.
   OpenDialog1->SetFileName(path);
-  OpenChosenFile();
+  ShowChosenFile();
+  FollowOpenedFile();
+  MediaPlayer1->Play();
+  TellNotice();
 }
 
 // One file at a time: of several dropped, the first.
@@ -264,6 +271,14 @@ void TForm1::FormDropFiles(const std::vector<std::string>& paths) {
 }
 
 void TForm1::OpenChosenFile() {
+  ShowChosenFile();
+  MediaPlayer1->SetFileName(OpenDialog1->FileName());
+  MediaPlayer1->Open();
+  FollowOpenedFile();
+  TellNotice();
+}
+
+void TForm1::ShowChosenFile() {
   // The box shows the path as text; bytes that are not UTF-8 show replaced, while the device
   // still gets the path's own bytes.
   FileText->SetCaption(QString::fromUtf8(OpenDialog1->FileName()).toStdString());
@@ -272,13 +287,17 @@ void TForm1::OpenChosenFile() {
   FFButton->SetEnabled(true);
   PauseButton->SetEnabled(true);
   PlayButton->SetEnabled(true);
-  MediaPlayer1->SetFileName(OpenDialog1->FileName());
-  MediaPlayer1->Open();
+}
+
+void TForm1::FollowOpenedFile() {
   Timer1->SetEnabled(true);
   ProgressBar1->SetEnabled(true);
   ProgressBar1->SetMin(0);
   ProgressBar1->SetMax(MediaPlayer1->Length());
   LengthText->SetCaption(SecondsText(MediaPlayer1->Length()));
+}
+
+void TForm1::TellNotice() {
   // A file that opened with a part that cannot play says so, once; the rest plays.
   const std::string notice = MediaPlayer1->Notice();
   if (!notice.empty())
@@ -319,7 +338,9 @@ void TForm1::FFButtonClick(TObject*) {
 void TForm1::JumpTo(std::int32_t ms) {
   const bool playing = MediaPlayer1->Mode() == TMPModes::mpPlaying;
   MediaPlayer1->SetPosition(ms);
-  if (playing) MediaPlayer1->Play();
+  // A jump to the very end leaves nothing to play on: the file has ended there, stopped, as
+  // when it plays to its end. Play would take the end for a finished file and start it again.
+  if (playing && MediaPlayer1->Position() < MediaPlayer1->Length()) MediaPlayer1->Play();
 }
 
 // The caption bar stands in for the missing window frame: a press anywhere on its bare

@@ -73,14 +73,16 @@ class TForm1 : public TForm {
   void AboutClick(TObject* Sender);
   void HelpClick(TObject* Sender);
 
-  // Opens `path` as if the user had chosen it in the open dialog (a file handed over by the
-  // desktop): the same path box, open, length, and failure display.
+  // Opens `path`, handed over from outside (a drop, a file manager's "Open with", another
+  // start, the media interface), and plays it: the user asked to hear that file. The window
+  // then shows it as one chosen in the open dialog. A file that cannot be opened changes
+  // nothing: the failure is thrown, and the open file plays on as it did.
   void OpenGivenFile(const std::string& path);
   // Moves the position to `ms`, the sound going on from there when it was playing and
   // staying stopped when not (the device stops at every jump).
   void JumpTo(std::int32_t ms);
 
-  // Files dropped on the window: the first opens as if chosen in the open dialog.
+  // Files dropped on the window: the first is handed over (OpenGivenFile).
   void FormDropFiles(const std::vector<std::string>& paths);
 
   // The keys that work wherever the focus is: Ctrl+O, Escape and the media keys.
@@ -96,6 +98,12 @@ class TForm1 : public TForm {
   void DescribeForKeyboardAndReaders();
   // Everything the open button does once a file has been chosen.
   void OpenChosenFile();
+  // The path box and the transport buttons for the file chosen or handed over.
+  void ShowChosenFile();
+  // The timer, the progress bar and the length follow the file just opened.
+  void FollowOpenedFile();
+  // Tells the user, once, of a part of the file just opened that cannot play.
+  void TellNotice();
 };
 
 // The one main window, once the application has built it.

@@ -25,7 +25,7 @@ class TLoadedMediaDevice : public TMediaBackend {
   int LastError() const override { return device_.LastError(); }
   std::string ErrorText() const override { return device_.ErrorText(); }
   std::string Notice() const override { return device_.Notice(); }
-  std::string Title() const override { return device_.Title(); }
+  TSoundTags Tags() const override { return device_.Tags(); }
   std::string TakeInterruption() override { return device_.TakeInterruption(); }
   void SetEndHandler(std::function<void()> handler) override {
     device_.SetEndHandler(std::move(handler));

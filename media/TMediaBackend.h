@@ -8,6 +8,7 @@
 
 #include "TAudioOutput.h"
 #include "TMPModes.h"
+#include "TSoundTags.h"
 
 // The device layer as the media player sees it. The device itself (FFmpeg, SDL) lives in a
 // module that the program loads only when it is first needed (TMediaModule); this is the
@@ -38,7 +39,7 @@ class TMediaBackend {
   virtual int LastError() const = 0;
   virtual std::string ErrorText() const = 0;
   virtual std::string Notice() const = 0;
-  virtual std::string Title() const = 0;
+  virtual TSoundTags Tags() const = 0;
   virtual std::string TakeInterruption() = 0;
   // Called on the output's thread, under its lock, when the sound has been handed over to
   // its end: the mode turns to stopped once the output has played it out.

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -15,24 +14,9 @@
 
 #include "TReadAhead.h"
 #include "TSdlAudioOutput.h"
+#include "TSoundFormats.h"
 #include "TSoundOpener.h"
 #include "TSoundReader.h"
-
-namespace {
-
-struct DeviceType {
-  const char* extension;
-  const char* type;
-};
-
-// Every device is our FFmpeg decoder; the table only says which files the player accepts.
-// The content decides how a file is decoded, whatever its extension says.
-constexpr DeviceType kDeviceTypes[] = {
-    {"mp3", "mpegaudio"}, {"mp2", "mpegaudio"},  {"wma", "windowsaudio"},
-    {"wav", "waveaudio"}, {"wave", "waveaudio"},
-};
-
-}  // namespace
 
 class TMediaDevice::Guard {
  public:
@@ -60,17 +44,10 @@ TMediaDevice::~TMediaDevice() {
   Close();
 }
 
+// Every device is our FFmpeg decoder; the table only says which files the player accepts.
+// The content decides how a file is decoded, whatever its extension says.
 std::string TMediaDevice::DeviceTypeFor(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string ext = path.substr(dot + 1);
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  for (const DeviceType& d : kDeviceTypes) {
-    if (ext == d.extension) return d.type;
-  }
-  return {};
+  return TSoundFormats::DeviceTypeFor(path);
 }
 
 int TMediaDevice::Fail(int code, const std::string& detail) {
@@ -80,7 +57,7 @@ int TMediaDevice::Fail(int code, const std::string& detail) {
 
 struct TMediaDevice::Opening {
   std::string path;
-  std::string title;
+  TSoundTags tags;
   std::unique_ptr<TSoundReader> decoder;
   TMediaError error;
   std::atomic<std::uint64_t> bytes{0};
@@ -121,7 +98,7 @@ void TMediaDevice::PrepareFile(Opening& o) {
     return;
   }
   o.decoder = std::move(decoder);
-  o.title = opener.Title();
+  o.tags = opener.Tags();
 }
 
 int TMediaDevice::Open(const std::string& path, const Waiter& wait) {
@@ -159,7 +136,7 @@ int TMediaDevice::OpenFile(const std::string& path, const Waiter& wait) {
   }
   opening->decoder->StopCounting();
   const int attached = Attach(std::move(opening->decoder));
-  if (attached == TMediaError::kOk) title_ = std::move(opening->title);
+  if (attached == TMediaError::kOk) tags_ = std::move(opening->tags);
   return attached;
 }
 
@@ -197,7 +174,7 @@ int TMediaDevice::Attach(std::unique_ptr<TSoundReader> decoder) {
 int TMediaDevice::Close() {
   if (!open_) return TMediaError::kNotOpen;
   notice_.clear();
-  title_.clear();
+  tags_ = {};
   output_->Close();  // after this no pull runs any more
   output_.reset();
   reader_.reset();

@@ -10,6 +10,7 @@
 #include "TAudioOutput.h"
 #include "TMPModes.h"
 #include "TMediaError.h"
+#include "TSoundTags.h"
 
 class TSoundReader;
 class TReadAhead;
@@ -66,8 +67,8 @@ class TMediaDevice {
   // What the user should know about the open file although it opened (part of it cannot
   // play); empty when nothing.
   const std::string& Notice() const { return notice_; }
-  // The open file's title from its tags; empty when it has none.
-  const std::string& Title() const { return title_; }
+  // What the open file's tags say of it; empty when no file is open.
+  const TSoundTags& Tags() const { return tags_; }
   // Why the sound ended before its length, when its reads failed for good while it played;
   // said once: empty from then on, and when nothing went wrong.
   std::string TakeInterruption();
@@ -126,7 +127,7 @@ class TMediaDevice {
 
   TMediaError lastError_;
   std::string notice_;
-  std::string title_;
+  TSoundTags tags_;
   TMediaError interruption_;  // under the output's lock
   std::function<void()> endHandler_;
 };

@@ -46,32 +46,56 @@ void TMediaPlayer::CheckOpen() const {
   if (!device_ || !device_->IsOpen()) throw EMCIDeviceError(kNotOpen);
 }
 
+std::unique_ptr<TMediaBackend> TMediaPlayer::MakeDevice() {
+  std::string text;
+  std::unique_ptr<TMediaBackend> device = TMediaModule::CreateDevice(outputFactory_, text);
+  if (!device) throw EMCIDeviceError(text);
+  // Runs on the output's thread: the rest happens on the window's.
+  device->SetEndHandler([this] {
+    if (!poster_) return;
+    std::weak_ptr<TMediaPlayer*> self = self_;
+    poster_(0, [self] {
+      if (const auto player = self.lock()) (*player)->EndReached();
+    });
+  });
+  return device;
+}
+
+void TMediaPlayer::ThrowOpenError(int result, const TMediaBackend& device) {
+  if (result == TMediaBackend::kAborted) throw EAbort();
+  const std::string text = device.ErrorText();
+  throw EMCIDeviceError(text.empty() ? "Unknown error code" : text);
+}
+
 void TMediaPlayer::Open() {
   if (device_) device_->Close();
   if (!device_ || factoryChanged_) {
-    std::string text;
-    device_ = TMediaModule::CreateDevice(outputFactory_, text);
-    if (!device_) {
+    device_.reset();
+    try {
+      device_ = MakeDevice();
+    } catch (...) {
       Announce();
-      throw EMCIDeviceError(text);
+      throw;
     }
     factoryChanged_ = false;
-    // Runs on the output's thread: the rest happens on the window's.
-    device_->SetEndHandler([this] {
-      if (!poster_) return;
-      std::weak_ptr<TMediaPlayer*> self = self_;
-      poster_(0, [self] {
-        if (const auto player = self.lock()) (*player)->EndReached();
-      });
-    });
   }
   error_ = device_->Open(fileName_, waiter_);
-  if (error_ == TMediaBackend::kAborted) throw EAbort();
   if (error_ != 0) {
-    Announce();
-    const std::string& text = device_->ErrorText();
-    throw EMCIDeviceError(text.empty() ? "Unknown error code" : text);
+    if (error_ != TMediaBackend::kAborted) Announce();
+    ThrowOpenError(error_, *device_);
   }
+  Announce(true);
+}
+
+void TMediaPlayer::OpenInstead(const std::string& path) {
+  std::unique_ptr<TMediaBackend> next = MakeDevice();
+  const int result = next->Open(path, waiter_);
+  if (result != 0) ThrowOpenError(result, *next);
+  if (device_) device_->Close();
+  device_ = std::move(next);
+  factoryChanged_ = false;
+  fileName_ = path;
+  error_ = 0;
   Announce(true);
 }
 
@@ -201,8 +225,8 @@ std::string TMediaPlayer::Notice() const {
   return device_ && device_->IsOpen() ? device_->Notice() : std::string();
 }
 
-std::string TMediaPlayer::Title() const {
-  return device_ && device_->IsOpen() ? device_->Title() : std::string();
+TSoundTags TMediaPlayer::Tags() const {
+  return device_ && device_->IsOpen() ? device_->Tags() : TSoundTags();
 }
 
 std::string TMediaPlayer::ErrorMessage() const {

@@ -37,6 +37,11 @@ class TMediaPlayer : public TComponent {
   void Loaded() override;
 
   void Open();
+  // Opens `path` in place of the open file, for a file handed over from outside: it opens on
+  // a device of its own while the open file goes on, and takes that file's place (FileName
+  // with it) only once it has opened. When it cannot be opened this fails as Open does, and
+  // nothing has changed: the open file keeps its mode, its position and its sound.
+  void OpenInstead(const std::string& path);
   void Close();
   void Play();
   void Pause();
@@ -52,8 +57,8 @@ class TMediaPlayer : public TComponent {
   // What the user should know about the file that opened, though it did (part of it cannot
   // play); empty when nothing.
   std::string Notice() const;
-  // The open file's title from its tags; empty when none or no file is open.
-  std::string Title() const;
+  // What the open file's tags say of it; empty when no file is open.
+  TSoundTags Tags() const;
   // Why the sound ended early (its reads failed for good while it played), once: empty
   // after that, and when it ended as it should.
   std::string TakeInterruption();
@@ -78,6 +83,10 @@ class TMediaPlayer : public TComponent {
 
  private:
   void CheckOpen() const;
+  // A device that plays through the output factory and tells the end of its sound here.
+  std::unique_ptr<TMediaBackend> MakeDevice();
+  // Throws for the error `result` of opening a file on `device`.
+  [[noreturn]] static void ThrowOpenError(int result, const TMediaBackend& device);
   void Keep(int result) { error_ = result; }
   // Tells the listeners what changed since they last heard; `jumped` when the position
   // moved other than by playing.

@@ -129,6 +129,25 @@ bool HoldsOnlyTags(TSoundFile& file, std::int64_t size) {
   return true;
 }
 
+// The tags FFmpeg found in the container, each in its own terms mapped to these names. A
+// key may come more than once (several artists); empty values say nothing.
+TSoundTags TagsOf(const AVDictionary* metadata) {
+  TSoundTags tags;
+  const auto each = [metadata](const char* key, auto take) {
+    for (const AVDictionaryEntry* e = nullptr; (e = av_dict_get(metadata, key, e, 0)) != nullptr;) {
+      if (*e->value != '\0') take(e->value);
+    }
+  };
+  each("title", [&](const char* v) {
+    if (tags.title.empty()) tags.title = v;
+  });
+  each("artist", [&](const char* v) { tags.artists.emplace_back(v); });
+  each("album", [&](const char* v) {
+    if (tags.album.empty()) tags.album = v;
+  });
+  return tags;
+}
+
 }  // namespace
 
 TSoundOpener::TSoundOpener(std::atomic<std::uint64_t>* bytesRead) : bytesRead_(bytesRead) {}
@@ -137,7 +156,7 @@ TSoundOpener::~TSoundOpener() = default;
 
 std::unique_ptr<TSoundReader> TSoundOpener::Open(const std::string& path) {
   failure_ = {};
-  title_.clear();
+  tags_ = {};
   auto reader = OpenReader(path);
   // What FFmpeg had open of the file is gone by now; the file goes after it.
   file_.reset();
@@ -195,9 +214,7 @@ std::unique_ptr<TSoundReader> TSoundOpener::OpenReader(const std::string& path) 
   if (ret < 0) return FailOpen(ret, false);
   ret = avformat_find_stream_info(format.get(), nullptr);
   if (ret < 0 || file_->TimedOut()) return FailOpen(ret, true);
-  if (const AVDictionaryEntry* tag = av_dict_get(format->metadata, "title", nullptr, 0)) {
-    title_ = tag->value;
-  }
+  tags_ = TagsOf(format->metadata);
   const AVCodec* codec = nullptr;
   const int stream = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
   if (stream == AVERROR_DECODER_NOT_FOUND) {

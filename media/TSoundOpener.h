@@ -7,6 +7,7 @@
 
 #include "TMediaError.h"
 #include "TSoundReader.h"
+#include "TSoundTags.h"
 
 class TSoundFile;
 
@@ -27,8 +28,8 @@ class TSoundOpener {
   // cannot be played, and Failure() says why.
   std::unique_ptr<TSoundReader> Open(const std::string& path);
   const TMediaError& Failure() const { return failure_; }
-  // The title the file's tags give it, as FFmpeg reads them; empty when it has none.
-  const std::string& Title() const { return title_; }
+  // What the file's tags say of it, as FFmpeg reads them.
+  const TSoundTags& Tags() const { return tags_; }
 
  private:
   std::unique_ptr<TSoundReader> OpenReader(const std::string& path);
@@ -39,5 +40,5 @@ class TSoundOpener {
   std::atomic<std::uint64_t>* bytesRead_;
   std::unique_ptr<TSoundFile> file_;  // until its reader takes it
   TMediaError failure_;
-  std::string title_;
+  TSoundTags tags_;
 };

@@ -22,9 +22,9 @@ const QPoint kOverThePathBox(100, 40);
 
 }  // namespace
 
-// A file dropped on the window opens exactly as one chosen in the open dialog: the path
-// box, the length, the buttons, and a failure's message, without the dialog. Of several
-// files dropped, the first opens.
+// A file dropped on the window opens as one chosen in the open dialog (the path box, the
+// length, the buttons, a failure's message, without the dialog) and plays: the user asked
+// to hear it. Of several files dropped, the first opens.
 TEST_F(MainWindow, ADroppedFileOpensAsIfChosenInTheDialog) {
   const std::string tune = Wav("tune.wav", 2500);
   const std::string other = Wav("other.wav", 4200);
@@ -38,14 +38,15 @@ TEST_F(MainWindow, ADroppedFileOpensAsIfChosenInTheDialog) {
   EXPECT_EQ(Form1->MediaPlayer1->FileName(), tune);
   EXPECT_EQ(Form1->LengthText->Caption(), "2");
   EXPECT_TRUE(Form1->PlayButton->Enabled());
-  Form1->PlayButtonClick(Form1->PlayButton);
+  EXPECT_EQ(Form1->MediaPlayer1->Mode(), TMPModes::mpPlaying);
   Ms(500);
   EXPECT_EQ(Form1->MediaPlayer1->Position(), 500);
 
   DragOnto(Form1->Widget(), *UrlDrag({FileUrl(other), FileUrl(tune)}), kOverThePathBox);
   EXPECT_EQ(Form1->FileText->Caption(), other);
   EXPECT_EQ(Form1->LengthText->Caption(), "4");
-  EXPECT_EQ(Form1->MediaPlayer1->Mode(), TMPModes::mpStopped) << "a new file stands at its start";
+  EXPECT_EQ(Form1->MediaPlayer1->Mode(), TMPModes::mpPlaying);
+  EXPECT_EQ(Form1->MediaPlayer1->Position(), 0) << "a new file plays from its start";
 
   DragOnto(Form1->Widget(), *UrlDrag({FileUrl(bad)}), kOverThePathBox);
   const std::vector<std::string> dropped = BoxTexts();

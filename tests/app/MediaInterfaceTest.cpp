@@ -4,13 +4,19 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QFile>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 
 #include "AppFixture.h"
+#include "DragFromOutside.h"
+#include "Program.h"
 #include "TApplication.h"
+#include "TFileArgument.h"
 #include "TMediaPlayerService.h"
 
 // The desktop's media interface on the real window, its calls answered as the bus would hand
@@ -75,8 +81,15 @@ class MediaInterface : public MainWindow {
     return names;
   }
 
+  // The signals, once what the window did has been told (queued until its handler returns).
+  std::vector<std::string> SignalsNow() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    return TakeSignals();
+  }
+
   std::unique_ptr<TMediaPlayerService> service;
   std::vector<QDBusMessage> sent;
+  QDBusMessage handOverReply;  // the last answer a hand-over got
 };
 
 namespace {
@@ -85,26 +98,37 @@ bool IsError(const QDBusMessage& reply, const char* name) {
   return reply.type() == QDBusMessage::ErrorMessage && reply.errorName() == QLatin1String(name);
 }
 
-// An MP3 behind an ID3v2.4 tag whose one frame is a UTF-8 title, in place of the tag the
-// encoder wrote (two tags in a row make the file hard to recognise).
-std::string Mp3WithTitle(const std::string& dir, const std::string& name,
-                         const std::string& title) {
-  std::string sound = fixtures::ReadBytes(
-      fixtures::WriteSound(dir, "untagged-" + name, {fixtures::Kind::Mp3Cbr, 44100, 2, 44100}));
-  if (sound.compare(0, 3, "ID3") == 0) {
-    std::size_t size = 10;
-    for (std::size_t i = 6; i < 10; ++i) size += std::size_t(sound[i] & 0x7F) << (7 * (9 - i));
-    sound.erase(0, size);
-  }
-  const auto synchsafe = [](std::size_t n) {
-    return std::string{char((n >> 21) & 0x7F), char((n >> 14) & 0x7F), char((n >> 7) & 0x7F),
-                       char(n & 0x7F)};
-  };
-  const std::string text = std::string(1, '\x03') + title;  // 3: UTF-8
-  const std::string frame = "TIT2" + synchsafe(text.size()) + std::string(2, '\0') + text;
-  const std::string tag = std::string("ID3\x04\x00\x00", 6) + synchsafe(frame.size()) + frame;
-  return fixtures::WriteBytes(dir, name, tag + sound);
+std::string FileUrl(const std::string& path) {
+  return QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded().toStdString();
 }
+
+// How a file is handed over from outside, each as the desktop does it.
+struct HandOverWay {
+  const char* name;
+  void (*handOver)(MediaInterface& t, const std::string& path);
+  bool answers;  // the caller gets the failure back, and no box comes up
+};
+
+const HandOverWay kHandOverWays[] = {
+    {"OpenUri",
+     [](MediaInterface& t, const std::string& path) {
+       t.handOverReply = t.Command("OpenUri", {QString::fromStdString(path)});
+     },
+     true},
+    {"a drop",
+     [](MediaInterface&, const std::string& path) {
+       DragOnto(Form1->Widget(), *UrlDrag({FileUrl(path)}), QPoint(100, 40));
+     },
+     false},
+    // A file manager's "Open with" while the window runs: another start hands its file over.
+    {"a second start",
+     [](MediaInterface& t, const std::string& path) {
+       t.Ask(TMediaPlayerService::OwnInterface(), "Open", {QString::fromStdString(FileUrl(path))});
+       // It answers at once and opens afterwards: done when the file shows, or its failure.
+       QTRY_VERIFY_WITH_TIMEOUT(!t.boxes.empty() || Form1->FileText->Caption() == path, 20000);
+     },
+     false},
+};
 
 }  // namespace
 
@@ -154,17 +178,74 @@ TEST_F(MediaInterface, PropertiesFollowEachState) {
   }
 }
 
-// The title is the tags' when the file has one, else the file's name.
-TEST_F(MediaInterface, TitleFromTagsElseName) {
-  const std::string tagged = Mp3WithTitle(dir, "tagged.mp3", "Morning \xC3\xA9t\xC3\xA9");
-  const QDBusMessage opened = Command("OpenUri", {QString::fromStdString(tagged)});
-  ASSERT_EQ(opened.type(), QDBusMessage::ReplyMessage) << opened.errorMessage().toStdString();
-  EXPECT_EQ(Metadata().value(QStringLiteral("xesam:title")).toString(),
-            QStringLiteral("Morning \u00E9t\u00E9"));
-  const std::string plain = fixtures::WriteSound(dir, "plain.mp3", {fixtures::Kind::Mp3Cbr});
-  ASSERT_EQ(Command("OpenUri", {QString::fromStdString(plain)}).type(), QDBusMessage::ReplyMessage);
-  EXPECT_EQ(Metadata().value(QStringLiteral("xesam:title")).toString(),
-            QStringLiteral("plain.mp3"));
+// Title, artists and album come from the file's tags, in each kind of tag the player reads;
+// the file's name stands in for a missing title, and what the tags do not say is left out.
+TEST_F(MediaInterface, MetadataFromTheTags) {
+  using fixtures::Kind;
+  const std::vector<std::pair<std::string, std::string>> tags = {
+      {"title", "Morning \xC3\xA9t\xC3\xA9"}, {"artist", "The Brook"}, {"album", "Waves"}};
+  const QString title = QStringLiteral("Morning \u00E9t\u00E9");
+  const struct {
+    const char* name;
+    fixtures::Sound sound;
+    QString title;
+    QStringList artists;  // empty: no xesam:artist
+    QString album;        // empty: no xesam:album
+  } files[] = {
+      {"id3v2.mp3", {Kind::Mp3Cbr, 44100, 2, 44100, 0, tags}, title, {"The Brook"}, "Waves"},
+      // ID3v1 holds Latin-1 only.
+      {"id3v1.mp3",
+       {Kind::Mp3Cbr,
+        44100,
+        2,
+        44100,
+        0,
+        {{"title", "Dawn"}, {"artist", "Ann"}, {"album", "B"}},
+        true},
+       "Dawn",
+       {"Ann"},
+       "B"},
+      {"tagged.wma", {Kind::Wma, 44100, 2, 44100, 0, tags}, title, {"The Brook"}, "Waves"},
+      {"info.wav", {Kind::Wav, 8000, 1, 8000, 0, tags}, title, {"The Brook"}, "Waves"},
+      {"artist only.wav",
+       {Kind::Wav, 8000, 1, 8000, 0, {{"artist", "Ann"}}},
+       "artist only.wav",
+       {"Ann"},
+       ""},
+      {"plain.mp3", {Kind::Mp3Cbr, 44100, 2, 44100}, "plain.mp3", {}, ""},
+      {"plain.wma", {Kind::Wma, 44100, 2, 44100}, "plain.wma", {}, ""},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    const std::string path = fixtures::WriteSound(dir, f.name, f.sound);
+    const QDBusMessage opened = Command("OpenUri", {QString::fromStdString(path)});
+    ASSERT_EQ(opened.type(), QDBusMessage::ReplyMessage) << opened.errorMessage().toStdString();
+    const QVariantMap m = Metadata();
+    EXPECT_EQ(m.value(QStringLiteral("xesam:title")).toString(), f.title);
+    EXPECT_EQ(m.contains(QStringLiteral("xesam:artist")), !f.artists.isEmpty());
+    EXPECT_EQ(m.value(QStringLiteral("xesam:artist")).toStringList(), f.artists);
+    EXPECT_EQ(m.value(QStringLiteral("xesam:artist")).metaType(),
+              f.artists.isEmpty() ? QMetaType() : QMetaType::fromType<QStringList>());
+    EXPECT_EQ(m.contains(QStringLiteral("xesam:album")), !f.album.isEmpty());
+    EXPECT_EQ(m.value(QStringLiteral("xesam:album")).toString(), f.album);
+  }
+}
+
+// The file types the media interface says the player takes are those its desktop entry
+// offers it for.
+TEST_F(MediaInterface, SupportedMimeTypesAreTheDesktopEntrys) {
+  QFile entry(QStringLiteral(BROOKWAVE_TEST_DESKTOP_ENTRY));
+  ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << BROOKWAVE_TEST_DESKTOP_ENTRY;
+  QStringList offered;
+  for (const QByteArray& line : entry.readAll().split('\n')) {
+    if (line.startsWith("MimeType=")) {
+      offered = QString::fromUtf8(line.mid(9)).split(u';', Qt::SkipEmptyParts);
+    }
+  }
+  const QVariantMap root = TMediaPlayerState::RootProperties(QStringLiteral("x"));
+  const QStringList told = root.value(QStringLiteral("SupportedMimeTypes")).toStringList();
+  EXPECT_FALSE(offered.isEmpty());
+  EXPECT_EQ(told, offered);
 }
 
 // Each command does what its button does, and tells what changed before it answers.
@@ -179,10 +260,12 @@ TEST_F(MediaInterface, CommandsAndTheirSignals) {
 
   Command("OpenUri", {QString::fromStdString("file://" + path)});
   EXPECT_EQ(TakeSignals(),
-            (std::vector<std::string>{"PropertiesChanged CanPause CanPlay CanSeek Metadata"}));
+            (std::vector<std::string>{
+                "PropertiesChanged CanPause CanPlay CanSeek Metadata PlaybackStatus"}));
+  EXPECT_EQ(Status(), QStringLiteral("Playing"));  // a file handed over plays
   const QDBusObjectPath track = Track();
-  Command("Play");
-  EXPECT_EQ(TakeSignals(), (std::vector<std::string>{"PropertiesChanged PlaybackStatus"}));
+  Command("Play");  // playing already: nothing changes
+  EXPECT_TRUE(TakeSignals().empty());
   Ms(500);
   Command("Pause");
   EXPECT_EQ(Status(), QStringLiteral("Paused"));
@@ -196,9 +279,10 @@ TEST_F(MediaInterface, CommandsAndTheirSignals) {
   EXPECT_EQ(Status(), QStringLiteral("Stopped"));
   EXPECT_EQ(PositionUs(), 500000);  // the stop button keeps the position
   EXPECT_EQ(TakeSignals(),
-            (std::vector<std::string>{
-                "PropertiesChanged PlaybackStatus", "PropertiesChanged PlaybackStatus",
-                "PropertiesChanged PlaybackStatus", "PropertiesChanged PlaybackStatus"}));
+            (std::vector<std::string>{"PropertiesChanged PlaybackStatus",
+                                      "PropertiesChanged PlaybackStatus",
+                                      "PropertiesChanged PlaybackStatus",
+                                      "PropertiesChanged PlaybackStatus", "Seeked 500000"}));
 
   Command("SetPosition", {QVariant::fromValue(track), qlonglong{2000000}});
   EXPECT_EQ(PositionUs(), 2000000);
@@ -208,7 +292,7 @@ TEST_F(MediaInterface, CommandsAndTheirSignals) {
   EXPECT_EQ(Status(), QStringLiteral("Playing"));  // a jump while playing plays on
   EXPECT_EQ(TakeSignals(),
             (std::vector<std::string>{"Seeked 2000000", "PropertiesChanged PlaybackStatus",
-                                      "Seeked 500000"}));
+                                      "Seeked 2000000", "Seeked 500000"}));
   // What lands nowhere does nothing: past the end, another track, outside the file.
   Command("Seek", {qlonglong{2600000}});
   Command("SetPosition", {QVariant::fromValue(QDBusObjectPath("/other")), qlonglong{1000}});
@@ -285,15 +369,210 @@ TEST_F(MediaInterface, CommandsWaitWhileAFileOpens) {
   Form1->MediaPlayer1->SetWaiter(
       [&](const std::function<bool()>& done, const std::function<std::uint64_t()>& progress) {
         QTimer::singleShot(
-            10, [&] { duringOpen = Ask(TMediaPlayerService::kPlayerInterface, "Play"); });
+            10, [&] { duringOpen = Ask(TMediaPlayerService::kPlayerInterface, "Stop"); });
         return Application->WaitWhileBusy([&] { return done() && duringOpen.has_value(); },
                                           progress, std::chrono::seconds(5));
       });
   EXPECT_EQ(Command("OpenUri", {QString::fromStdString(path)}).type(), QDBusMessage::ReplyMessage);
   ASSERT_TRUE(duringOpen.has_value());
   EXPECT_FALSE(duringOpen->has_value());
-  EXPECT_EQ(Form1->MediaPlayer1->Mode(), TMPModes::mpStopped);
-  QTest::qWait(100);
   EXPECT_EQ(Form1->MediaPlayer1->Mode(), TMPModes::mpPlaying);
+  QTRY_COMPARE_WITH_TIMEOUT(Form1->MediaPlayer1->Mode(), TMPModes::mpStopped, 20000);
   EXPECT_TRUE(boxes.empty());
+}
+
+// Clients take a stopped player to stand at the start, and one that plays after a stop to
+// play from there (playerctl does). Wherever the window's own buttons leave the position
+// elsewhere, a Seeked says where it is.
+TEST_F(MediaInterface, SeekedWheneverThePositionIsNotWhereClientsCount) {
+  OpenThroughButton(Wav("tune.wav", 3000));
+  SignalsNow();
+  using V = std::vector<std::string>;
+  const struct {
+    const char* step;
+    void (*act)(MediaInterface& t);
+    V told;
+  } steps[] = {
+      {"stop at the start", [](MediaInterface&) { Form1->StopButtonClick(nullptr); }, {}},
+      {"play from the start",
+       [](MediaInterface&) { Form1->PlayButtonClick(nullptr); },
+       {"PropertiesChanged PlaybackStatus"}},
+      {"stop at 1 s",
+       [](MediaInterface& t) {
+         t.Ms(1000);
+         Form1->StopButtonClick(nullptr);
+       },
+       {"PropertiesChanged PlaybackStatus", "Seeked 1000000"}},
+      {"play on from there",
+       [](MediaInterface&) { Form1->PlayButtonClick(nullptr); },
+       {"PropertiesChanged PlaybackStatus", "Seeked 1000000"}},
+      {"pause at 1.5 s",
+       [](MediaInterface& t) {
+         t.Ms(500);
+         Form1->PauseButtonClick(nullptr);
+       },
+       {"PropertiesChanged PlaybackStatus"}},
+      {"play on after the pause",
+       [](MediaInterface&) { Form1->PauseButtonClick(nullptr); },
+       {"PropertiesChanged PlaybackStatus"}},
+      {"play to the end",
+       [](MediaInterface& t) {
+         t.Ms(2000);
+         QTRY_COMPARE_WITH_TIMEOUT(t.Status(), QStringLiteral("Stopped"), 20000);
+       },
+       {"PropertiesChanged PlaybackStatus", "Seeked 3000000"}},
+      {"play again, from the start",
+       [](MediaInterface&) { Form1->PlayButtonClick(nullptr); },
+       {"PropertiesChanged PlaybackStatus", "Seeked 0"}},
+      {"rewind while playing",
+       [](MediaInterface& t) {
+         t.Ms(500);
+         Form1->RewButtonClick(nullptr);
+       },
+       {"PropertiesChanged PlaybackStatus", "Seeked 0"}},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    s.act(*this);
+    EXPECT_EQ(SignalsNow(), s.told);
+  }
+}
+
+// A jump to the very end while playing ends the file there, stopped, as from paused: it
+// does not start it again.
+TEST_F(MediaInterface, AJumpToTheEndEndsThere) {
+  const struct {
+    const char* state;
+    bool pause;
+    const char* command;
+  } cases[] = {
+      {"playing", false, "SetPosition"},
+      {"paused", true, "SetPosition"},
+      {"playing", false, "Seek"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " while " + c.state);
+    OpenThroughButton(Wav("tune.wav", 3000));
+    Form1->PlayButtonClick(nullptr);
+    Ms(1000);
+    if (c.pause) Form1->PauseButtonClick(nullptr);
+    SignalsNow();
+    const QVariantList arguments =
+        c.command == std::string("Seek")
+            ? QVariantList{qlonglong{2000000}}
+            : QVariantList{QVariant::fromValue(Track()), qlonglong{3000000}};
+    EXPECT_EQ(Command(c.command, arguments).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(Status(), QStringLiteral("Stopped"));
+    EXPECT_EQ(PositionUs(), 3000000);
+    Ms(500);
+    EXPECT_EQ(PositionUs(), 3000000);
+    EXPECT_EQ(SignalsNow(),
+              (std::vector<std::string>{"PropertiesChanged PlaybackStatus", "Seeked 3000000"}));
+  }
+}
+
+// A file handed over from outside plays from its start, whatever the window was doing, and
+// shows as one chosen in the open dialog; the open dialog's own file stands stopped.
+TEST_F(MediaInterface, AHandedOverFilePlays) {
+  const std::string before = Wav("before.wav", 3000);
+  const struct {
+    const char* state;
+    void (*reach)(MediaInterface& t, const std::string& path);
+  } states[] = {
+      {"nothing open", [](MediaInterface&, const std::string&) {}},
+      {"another file playing",
+       [](MediaInterface& t, const std::string& path) {
+         t.OpenThroughButton(path);
+         Form1->PlayButtonClick(nullptr);
+         t.Ms(1000);
+       }},
+      {"another file paused",
+       [](MediaInterface& t, const std::string& path) {
+         t.OpenThroughButton(path);
+         Form1->PlayButtonClick(nullptr);
+         t.Ms(1000);
+         Form1->PauseButtonClick(nullptr);
+       }},
+  };
+  int n = 0;
+  for (const HandOverWay& way : kHandOverWays) {
+    for (const auto& s : states) {
+      SCOPED_TRACE(std::string(way.name) + ", " + s.state);
+      const std::string path = Wav("handed " + std::to_string(++n) + ".wav", 4200);
+      s.reach(*this, before);
+      way.handOver(*this, path);
+      if (way.answers) {
+        EXPECT_EQ(handOverReply.type(), QDBusMessage::ReplyMessage);
+      }
+      EXPECT_TRUE(boxes.empty());
+      EXPECT_EQ(Form1->FileText->Caption(), path);
+      EXPECT_EQ(Form1->LengthText->Caption(), "4");
+      EXPECT_TRUE(Form1->PlayButton->Enabled());
+      EXPECT_EQ(Status(), QStringLiteral("Playing"));
+      EXPECT_EQ(PositionUs(), 0);
+      Ms(300);
+      EXPECT_EQ(PositionUs(), 300000);
+      EXPECT_EQ(Form1->OpenDialog1->FileName(), path) << "the dialog starts from it next time";
+    }
+  }
+  // The first start with a file: nothing is open yet.
+  const std::string first = Wav("first.wav", 4200);
+  OpenThroughButton(before);  // not playing
+  OpenHandedFile(TFileArgument(first, {}));
+  EXPECT_EQ(Form1->FileText->Caption(), first);
+  EXPECT_EQ(Status(), QStringLiteral("Playing"));
+  OpenThroughButton(before);
+  EXPECT_EQ(Status(), QStringLiteral("Stopped")) << "a file chosen in the dialog waits for Play";
+  EXPECT_TRUE(boxes.empty());
+}
+
+// A file handed over that cannot be opened changes nothing: the failure comes back to the
+// caller (the media interface) or shows once (a drop, a second start), and the file that
+// played goes on playing, heard without a break, its path still shown.
+TEST_F(MediaInterface, AFailedHandOverChangesNothing) {
+  std::filesystem::create_directory(dir + "/folder.wav");
+  const struct {
+    const char* what;
+    std::string path;
+  } bad[] = {
+      {"a missing file", dir + "/missing.mp3"},
+      {"noise", fixtures::WriteRandomBytes(dir, "noise.mp3", 5000)},
+      {"a folder", dir + "/folder.wav"},
+      {"a type the player does not play", fixtures::WriteBytes(dir, "notes.txt", "notes")},
+  };
+  const std::string song = Wav("song.wav", 4000);
+  const fixtures::Decoded sound = fixtures::DecodeAll(song);
+  for (const HandOverWay& way : kHandOverWays) {
+    for (const auto& b : bad) {
+      SCOPED_TRACE(std::string(way.name) + ", " + b.what);
+      OpenThroughButton(song);
+      Form1->PlayButtonClick(nullptr);
+      Ms(1000);
+      const QDBusObjectPath track = Track();
+      const int opens = output.Opens();
+      boxes.clear();
+      way.handOver(*this, b.path);
+      if (way.answers) {
+        EXPECT_EQ(handOverReply.type(), QDBusMessage::ErrorMessage);
+        EXPECT_FALSE(handOverReply.errorMessage().isEmpty());
+        EXPECT_TRUE(boxes.empty());
+      } else {
+        EXPECT_EQ(boxes.size(), 1U);
+      }
+      EXPECT_EQ(Form1->FileText->Caption(), song);
+      EXPECT_EQ(Form1->MediaPlayer1->FileName(), song);
+      EXPECT_EQ(Form1->OpenDialog1->FileName(), song);
+      EXPECT_EQ(Track(), track);
+      EXPECT_EQ(Status(), QStringLiteral("Playing"));
+      EXPECT_EQ(PositionUs(), 1000000);
+      Ms(500);
+      EXPECT_EQ(PositionUs(), 1500000);
+      EXPECT_EQ(output.Opens(), opens) << "the sound was opened again";
+      // Everything heard since the file opened: its first 1.5 s, once, without a break.
+      const std::size_t heard = std::size_t(sound.rate) * 1500 / 1000 * std::size_t(sound.channels);
+      ASSERT_EQ(output.Heard().size(), heard);
+      EXPECT_TRUE(std::equal(output.Heard().begin(), output.Heard().end(), sound.samples.begin()));
+      Form1->StopButtonClick(nullptr);
+    }
+  }
 }

@@ -2,8 +2,9 @@
 # The player as the desktop drives it: its media interface on a real session bus (the
 # properties, each command against what the private sound server played, the signals, and
 # failures coming back as errors with no box), a file handed over on the command line (a
-# path with spaces and non-ASCII letters, a file URL, a bad file), and one window: a second
-# start hands its file over, or only raises the window, and ends with exit code 0.
+# path with spaces and non-ASCII letters, a file URL, a bad file), which plays, and one
+# window: a second start hands its file over, which plays, or only raises the window, and
+# ends with exit code 0.
 . "$(dirname "$0")/lib.sh"
 start_display
 
@@ -73,7 +74,11 @@ wait_for 30 sh -c "gdbus call --session --dest $NAME --object-path /org/mpris/Me
   fail "the file on the command line did not open: $(prop Metadata)"
 region_plain 5 28 222 31 && fail "the file box shows no path"
 no_other_window || fail "a box came up for a good file"
-echo "command line path: $(prop Metadata)"
+wait_for 30 is_status Playing || fail "the file on the command line does not play: $(status)"
+echo "command line path: $(status), $(prop Metadata)"
+# Back to the start, stopped, for the commands below.
+call_player Stop
+call_player SetPosition "objectpath '$(track_id)'" 0
 
 gdbus monitor --session --dest "$NAME" >"$WORK/signals.log" 2>&1 &
 PIDS+=($!)
@@ -190,6 +195,9 @@ echo "Raise: the window is back"
 
 # A second start with a file: the running player takes it and plays it; one window.
 wait_for 20 sh -c "[ \$(xdotool search --onlyvisible --name '^Brookwave\$' | wc -l) = 1 ]"
+rm -f "$WORK/heard.raw"
+SONG="$WORK/plain.wav"
+record_start
 SDL_AUDIODRIVER=pipewire "$BROOKWAVE" "$WORK/plain.wav" >"$WORK/second.log" 2>&1 &
 second=$!
 wait_gone $second
@@ -200,14 +208,31 @@ wait_for 30 sh -c "gdbus call --session --dest $NAME --object-path /org/mpris/Me
 grep -q "PropertiesChanged ('$PLAYER_IF', {.*'Metadata': <{.*'xesam:title': <'plain.wav'>" \
   "$WORK/signals.log" || fail "no signal told the new file: $(cat "$WORK/signals.log")"
 [ "$(xdotool getactivewindow)" = "$MAIN" ] || fail "the running window did not come to the front"
-rm -f "$WORK/heard.raw"
-SONG="$WORK/plain.wav"
-record_start
-call_player Play
-sleep 1
-record_stop
-[ "$(heard 200 300)" -ge 1 ] || fail "the second start's file was not heard"
+expect_status Playing "after a second start with a file"
+heard_second() { [ "$(heard 200 300)" -ge 1 ]; }
+wait_for 30 heard_second || fail "the second start's file was not heard"
 echo "second start with a file: ended with 0, one window, heard its file"
+
+# A second start with a file that cannot be opened: one box, and the file that plays goes
+# on as it was: heard once from its start to its end, not started again and nothing skipped.
+# (Whether the server played it without a break, or lost a period while the machine was
+# busy, is printed, not judged: that is the machine's speed.)
+track=$(track_id)
+SDL_AUDIODRIVER=pipewire "$BROOKWAVE" "$WORK/noise.mp3" >"$WORK/second.log" 2>&1 &
+second=$!
+wait_gone $second
+one_box_then_ok "a bad file from a second start"
+[ "$(track_id)" = "$track" ] || fail "a bad file from a second start changed the track"
+heard_end() { [ "$(heard 5940 60)" -ge 1 ]; }
+wait_for 30 heard_end || fail "the file did not play on to its end: $(status)"
+record_stop
+whole=$("$E2E_TOOL" whole "$WORK/heard.raw" "$WORK/plain.wav")
+breaks=$("$E2E_TOOL" silences "$WORK/heard.raw" 20)
+starts=$(heard 0 40)
+read -r skipped _ < <("$E2E_TOOL" ahead "$WORK/heard.raw" "$WORK/plain.wav")
+echo "second start with a bad file: one box; the file playing was heard: $whole, $breaks breaks, its start $starts times, $skipped ms skipped"
+[ "$starts" = 1 ] || fail "the file's start was heard $starts times"
+[ "$skipped" -ge -100 ] && [ "$skipped" -le 100 ] || fail "the sound jumped by $skipped ms"
 
 # Without a file: only the window comes to the front.
 xdotool windowminimize --sync "$MAIN"

@@ -3,7 +3,7 @@
 # drag and drop, from a small source program (drag_source) as a file manager drags: a web
 # address is refused and the window shows no change, during the drag or after; a local file
 # is taken as a copy, again with no change while it is dragged over, then the path box reads
-# its path and Play plays it through the sound server.
+# its path and it plays through the sound server, to its end.
 . "$(dirname "$0")/lib.sh"
 start_display
 start_sound_server "$WORK/sound" 44100 || fail "the private sound server did not start"
@@ -59,6 +59,7 @@ drag_onto 100 40 "https://example.org/a%20song.wav"
 no_other_window || fail "a refused drop showed a window"
 echo "web address: refused, the window unchanged"
 
+record_start
 drag_onto 100 40 "file://$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1]))' "$song")"
 [ "$DROPPED" = copy ] || fail "the file was not taken as a copy ($DROPPED)"
 [ "$(cat "$WORK/over")" = "$before" ] || fail "the window changed while a file was over it"
@@ -67,10 +68,8 @@ wait_for 30 shows_song || fail "the path box reads '$(atspi text "$app" text Fil
 no_other_window || fail "the drop showed a window"
 echo "file: taken as a $DROPPED; the path box reads $(atspi text "$app" text File), length $(atspi text "$app" text Length)"
 
-record_start
-click 339 38  # Play
 heard_the_end() { [ "$("$E2E_TOOL" find "$WORK/heard.raw" "$song" 2950 50)" -ge 1 ]; }
 wait_for 30 heard_the_end || fail "the dropped file did not play"
 record_stop
-echo "file: played to its end"
+echo "file: played to its end, with no Play pressed"
 echo "drop: ok"

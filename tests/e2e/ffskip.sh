@@ -18,6 +18,8 @@ fade=5  # the milliseconds each halt fades out over, heard but not counted
 for kind in mp3 wav wma; do
   song="$WORK/tune.$kind"
   rm -f "$WORK/heard.raw"
+  # A file given on the command line plays from its start once open: heard from there.
+  record_start
   SDL_AUDIODRIVER=pipewire "$BROOKWAVE" "$song" >"$WORK/player.log" 2>&1 &
   PLAYER=$!
   PIDS+=($PLAYER)
@@ -25,9 +27,7 @@ for kind in mp3 wav wma; do
   MAIN=$(main_window)
   window_home
   wait_for 30 opened "$kind" || fail "$kind: the file did not open"
-  record_start
-  click 339 38 # Play
-  wait_for 30 is_status Playing || fail "$kind: Play did not play"
+  wait_for 30 is_status Playing || fail "$kind: the file did not play"
   for _ in $(seq 20); do
     xdotool mousemove $((229 + 383)) $((119 + 38)) click 1 # FF
     sleep 0.3

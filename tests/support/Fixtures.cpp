@@ -147,10 +147,15 @@ void Encode(const std::string& path, const Sound& sound, bool id3) {
     Check(avcodec_parameters_from_context(stream->codecpar, ctx), "parameters");
     stream->time_base = ctx->time_base;
     Check(avio_open(&fmt->pb, path.c_str(), AVIO_FLAG_WRITE), "open");
+    for (const auto& [key, value] : sound.tags) {
+      av_dict_set(&fmt->metadata, key.c_str(), value.c_str(), 0);
+    }
     AVDictionary* options = nullptr;
     if (std::strcmp(enc.muxer, "mp3") == 0) {
       av_dict_set(&options, "write_xing", enc.header ? "1" : "0", 0);
       if (!id3) av_dict_set(&options, "id3v2_version", "0", 0);
+      // Written only beside an ID3v2 tag, which WriteSound then takes off.
+      if (sound.id3v1) av_dict_set(&options, "write_id3v1", "1", 0);
     }
     const int headerRet = avformat_write_header(fmt, &options);
     av_dict_free(&options);
@@ -289,6 +294,15 @@ void RemoveTree(const std::string& dir) {
 std::string WriteSound(const std::string& dir, const std::string& name, const Sound& sound) {
   const std::string path = Join(dir, name);
   Encode(path, sound, true);
+  if (sound.id3v1) {
+    std::string bytes = ReadAll(path);
+    if (bytes.compare(0, 3, "ID3") == 0 && bytes.size() > 10) {
+      std::size_t size = 10;
+      for (std::size_t i = 6; i < 10; ++i) size += std::size_t(bytes[i] & 0x7F) << (7 * (9 - i));
+      bytes.erase(0, size);
+      WriteAll(path, bytes);
+    }
+  }
   if (sound.kind == Kind::WavImaAdpcm || sound.kind == Kind::WavMsAdpcm) {
     // FFmpeg's muxer counts the last block's padding in `fact`; encoders that know the
     // source write the source's length there, and so do we.

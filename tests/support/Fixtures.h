@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fixtures {
@@ -44,6 +45,11 @@ struct Sound {
   int channels = 2;
   std::int64_t frames = 44100;  // source frames; see FramesFor()
   int bitRate = 0;              // lossy kinds: bits per second, 0 for the kind's default
+  // Tags by FFmpeg's names ("title", "artist", "album"), as the muxer writes them: ID3v2 in
+  // front of an MP3 (ID3v1 at its end with `id3v1`), the content description of a WMA, the
+  // LIST INFO chunk of a WAV.
+  std::vector<std::pair<std::string, std::string>> tags = {};
+  bool id3v1 = false;
 };
 
 // Frames in `ms` milliseconds at `rate`, rounded down.

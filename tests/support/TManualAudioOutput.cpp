@@ -11,6 +11,7 @@ class TManualAudioOutputProxy : public TAudioOutput {
   std::string Open(int rate, int channels, Pull pull) override {
     if (!clock_.failText_.empty()) return clock_.failText_;
     clock_.pull_ = std::move(pull);
+    clock_.driven_ = this;
     clock_.rate_ = rate;
     clock_.channels_ = channels;
     clock_.open_ = true;
@@ -24,16 +25,20 @@ class TManualAudioOutputProxy : public TAudioOutput {
   void Close() override {
     if (!opened_) return;
     opened_ = false;
+    if (clock_.driven_ != this) return;
+    clock_.driven_ = nullptr;
     clock_.open_ = false;
     clock_.running_ = false;
     clock_.pull_ = nullptr;
   }
   // Stopping lets what is queued play out as time passes (Advance).
   std::string SetRunning(bool running) override {
+    if (!Driven()) return {};
     clock_.running_ = running;
     return {};
   }
   void Drop() override {
+    if (!Driven()) return;
     // What the output still held is never heard.
     const std::size_t drop =
         std::min(clock_.queued_ * static_cast<std::size_t>(clock_.channels_), clock_.heard_.size());
@@ -41,12 +46,14 @@ class TManualAudioOutputProxy : public TAudioOutput {
     clock_.queued_ = 0;
     clock_.running_ = false;
   }
-  std::size_t Buffered() override { return clock_.queued_; }
+  std::size_t Buffered() override { return Driven() ? clock_.queued_ : 0; }
   bool RealTime() const override { return false; }
   void Lock() override { clock_.lock_.lock(); }
   void Unlock() override { clock_.lock_.unlock(); }
 
  private:
+  bool Driven() const { return clock_.driven_ == this; }
+
   TManualAudioOutput& clock_;
   bool opened_ = false;
 };

@@ -12,7 +12,9 @@
 // the device handed over is kept in Heard(), so a test can compare it with the file.
 //
 // The device owns the outputs it opens; they are thin proxies onto this object, which the
-// test owns and must keep alive as long as the device. One output at a time.
+// test owns and must keep alive as long as the device. The output opened last is the one
+// the clock drives: one opened before and not closed yet (a file handed over opens before
+// the one it replaces closes) is silent.
 class TManualAudioOutput {
  public:
   TManualAudioOutput() = default;
@@ -50,6 +52,7 @@ class TManualAudioOutput {
 
   std::recursive_mutex lock_;
   TAudioOutput::Pull pull_;
+  const void* driven_ = nullptr;  // the proxy opened last
   std::string failText_;
   bool open_ = false;
   bool running_ = false;
