@@ -264,7 +264,7 @@ def events(app_name, seconds):
             pass
 
     kinds = ["object:text-changed", "object:state-changed", "object:property-change",
-             "object:children-changed", "focus:"]
+             "object:children-changed", "focus:", "window:"]
     pyatspi.Registry.registerEventListener(on, *kinds)
     print("listening", flush=True)
     GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop() or False)
