@@ -157,6 +157,15 @@ close_box
 wait_for 20 back_in_window Open "$mark" ||
   fail "after the failure box, the window is not announced active with Open focused:
 $(atspi focused "$app")"
+# Minimized, then raised through the media interface, as a desktop's player controls do.
+xdotool windowminimize --sync "$MAIN" || fail "the window could not be minimized"
+inactive() { ! atspi focused "$app" | grep -q '^active frame'; }
+wait_for 20 inactive || fail "the minimized window still reads active"
+mark=$(heard_lines)
+mpris org.mpris.MediaPlayer2.Raise >/dev/null || fail "Raise failed"
+wait_for 20 back_in_window Open "$mark" ||
+  fail "after a raise, the window is not announced active with Open focused:
+$(atspi focused "$app")"
 # The buttons' change to enabled is announced when the file opens, as is the new length;
 # the position, changing every second on its own, is not.
 kill -TERM "$EVENTS"
