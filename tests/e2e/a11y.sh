@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The player as a screen reader meets it: with a private accessibility bus switched on, the
 # running player is on the bus under its name, its window is there by its title and
-# showing, and its tree is readable from top to bottom (printed to the log).
+# showing, and its tree is readable from top to bottom (printed to the log). Whenever the
+# window gets the keyboard back (a dialog or box closed, a raise), it is announced active
+# with the control that has the focus.
 . "$(dirname "$0")/lib.sh"
 start_display
 start_sound_server "$WORK/sound" 44100 || fail "the private sound server did not start"
