@@ -161,7 +161,10 @@ wait_for 20 back_in_window Open "$mark" ||
 $(atspi focused "$app")"
 # Minimized, then raised through the media interface, as a desktop's player controls do.
 xdotool windowminimize --sync "$MAIN" || fail "the window could not be minimized"
-inactive() { ! atspi focused "$app" | grep -q '^active frame'; }
+inactive() {
+  local now
+  now=$(atspi focused "$app") && ! grep -q '^active frame' <<<"$now"
+}
 wait_for 20 inactive || fail "the minimized window still reads active"
 mark=$(heard_lines)
 mpris org.mpris.MediaPlayer2.Raise >/dev/null || fail "Raise failed"

@@ -41,7 +41,8 @@ start_screen_reader() {
 spoken() { sed -n "s/^.* - SPEECH OUTPUT: '\(.*\)' *{.*$/\1/p" "$WORK/orca.log"; }
 spoken_count() { spoken | wc -l; }
 # Whether Orca said $1, whole, after its first $2 utterances.
-said() { spoken | tail -n +"$((${2:-0} + 1))" | grep -qxF "$1"; }
+# (grep reads to the end: one stopping early would fail the pipe.)
+said() { spoken | tail -n +"$((${2:-0} + 1))" | grep -xF "$1" >/dev/null; }
 
 # Presses the key $1 and waits for Orca to name the push button $2.
 key_names() {
@@ -112,8 +113,10 @@ meanwhile=$(spoken | tail -n +"$((mark + 1))")
 [ "$meanwhile" = "space " ] || fail "while the file played Orca said:
 $meanwhile"
 key_names Tab "Fast forward"
-! spoken | grep -qi second || fail "Orca spoke a time unasked:
+if spoken | grep -i second >/dev/null; then
+  fail "Orca spoke a time unasked:
 $(spoken | grep -i second)"
+fi
 
 echo "--- what Orca said"
 spoken
