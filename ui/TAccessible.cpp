@@ -146,7 +146,12 @@ class TControlInterface : public QAccessibleInterface, public QAccessibleActionI
                                                 : nullptr;
   }
 
-  QStringList actionNames() const override { return {pressAction()}; }
+  // A control that cannot be clicked now (disabled, or hidden with its menu) offers nothing
+  // to do: a reader does not offer it, and a call that comes anyway does nothing.
+  QStringList actionNames() const override {
+    if (control_ == nullptr || !control_->CanFocus()) return {};
+    return {pressAction()};
+  }
   void doAction(const QString& name) override {
     if (control_ != nullptr && name == pressAction() && control_->CanFocus()) ClickSoon(control_);
   }
@@ -187,6 +192,9 @@ class TWindowInterface : public QAccessibleWidget,
   QAccessible::State state() const override {
     QAccessible::State s = QAccessibleWidget::state();
     TWinControl* c = Control();
+    // The window holds the keyboard for its controls: while one of them has the focus, the
+    // reader is told that one is focused, not the window.
+    if (focusChild() != nullptr) s.focused = false;
     if (c != nullptr && c->AccessibleRole() != TControl::Role::Window) {
       const QAccessible::State own = StateOf(c);
       s.readOnly = own.readOnly;
@@ -415,6 +423,18 @@ void TAccessible::Changed(TControl* control, Change change, const std::string& b
       if (!form->Widget()->isActiveWindow() || !control->CanFocus()) break;
       QAccessibleEvent event(iface, QAccessible::Focus);
       QAccessible::updateAccessibility(&event);
+      break;
+    }
+    case Change::Active: {
+      if (control != form || !form->Widget()->isActiveWindow()) break;
+      QAccessible::State changed;
+      changed.active = true;
+      QAccessibleStateChangeEvent event(iface, changed);
+      QAccessible::updateAccessibility(&event);
+      // Qt knows nothing of the controls the window paints: the one with the focus is told
+      // after the window, as the window's own focus would be.
+      TControl* focused = form->FocusedControl();
+      if (focused != nullptr && focused->CanFocus()) Changed(focused, Change::Focus);
       break;
     }
   }

@@ -16,10 +16,11 @@ class TControl;
 class TAccessible {
  public:
   enum class Change {
-    Shown,  // the control was shown or hidden
-    State,  // enabled or disabled
-    Text,   // its caption, so its name or text
-    Focus,  // it took the keyboard focus
+    Shown,   // the control was shown or hidden
+    State,   // enabled or disabled
+    Text,    // its caption, so its name or text
+    Focus,   // it took the keyboard focus
+    Active,  // a form's window became the active window again
   };
 
   // Makes Qt ask here for the interfaces of control windows. Once, before any window shows.

@@ -4,9 +4,11 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 #include <utility>
 
+#include "TAccessible.h"
 #include "TApplication.h"
 #include "TForm.h"
 #include "TGuard.h"
@@ -137,6 +139,25 @@ void TFormWidget::focusOutEvent(QFocusEvent* event) {
   // here: its press is called off.
   if (Control() != nullptr) Guarded([this] { form_->CancelKeyPress(); });
   TControlWidget::focusOutEvent(event);
+}
+
+void TFormWidget::changeEvent(QEvent* event) {
+  TControlWidget::changeEvent(event);
+  if (event->type() != QEvent::ActivationChange || !isActiveWindow() || Control() == nullptr)
+    return;
+  // The window has the keyboard again: after a dialog or box closed, or a raise. What Qt
+  // tells readers then is not to be relied on: after a dialog closed it was seen to announce
+  // the window inactive as well as active, and once inactive last; and it knows nothing of
+  // the control with the focus. Once Qt is done, readers hear that the window is active and
+  // which control has the focus.
+  if (activationPosted_) return;
+  activationPosted_ = true;
+  QTimer::singleShot(0, this, [this] {
+    activationPosted_ = false;
+    if (Control() != nullptr && isActiveWindow()) {
+      Guarded([this] { TAccessible::Changed(form_, TAccessible::Change::Active); });
+    }
+  });
 }
 
 void TFormWidget::closeEvent(QCloseEvent* event) {

@@ -20,6 +20,8 @@ class TFormWidget : public TControlWidget {
   // Tab and Shift+Tab: the form's own controls are not widgets, so the form moves the focus.
   bool focusNextPrevChild(bool next) override;
   void focusOutEvent(QFocusEvent* event) override;
+  // Readers hear when the window becomes active again.
+  void changeEvent(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragLeaveEvent(QDragLeaveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -27,4 +29,5 @@ class TFormWidget : public TControlWidget {
  private:
   TForm* form_;
   std::vector<std::string> dragged_;  // the local files of the drag over the window
+  bool activationPosted_ = false;     // readers are about to hear of the activation
 };

@@ -111,9 +111,14 @@ TEST_F(MainWindow, AReaderFindsEveryControlAndNoPicture) {
 }
 
 TEST_F(MainWindow, AReaderPressesWhatAClickWouldAndReadsWhereItIs) {
+  // A disabled button offers nothing to do, and a press that comes anyway does nothing.
+  const QStringList press{QAccessibleActionInterface::pressAction()};
+  EXPECT_EQ(Named("Play")->actionInterface()->actionNames(), QStringList());
+  EXPECT_EQ(Named("Open")->actionInterface()->actionNames(), press);
   Press("Play");
   EXPECT_TRUE(boxes.empty()) << "a disabled button does nothing";
   OpenThroughButton(Wav("tune.wav", 3000));
+  EXPECT_EQ(Named("Play")->actionInterface()->actionNames(), press);
   Press("Play");
   EXPECT_EQ(Form1->MediaPlayer1->Mode(), TMPModes::mpPlaying);
   Ms(1200);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The player as a screen reader meets it: with a private accessibility bus switched on, the
 # running player is on the bus under its name, its window is there by its title and
-# showing, and its tree is readable from top to bottom (printed to the log).
+# showing, and its tree is readable from top to bottom (printed to the log). Whenever the
+# window gets the keyboard back (a dialog or box closed, a raise), it is announced active
+# with the control that has the focus.
 . "$(dirname "$0")/lib.sh"
 start_display
 start_sound_server "$WORK/sound" 44100 || fail "the private sound server did not start"
@@ -25,6 +27,42 @@ echo "--- the player's accessible tree"
 atspi tree "$app" || fail "the tree could not be read"
 echo "---"
 
+# A reader finds the window active and the control $1 focused, and heard so (after line $2
+# of what it heard): the last word on the window was that it is active, and the control's
+# focus was told after it.
+back_in_window() {
+  local now
+  now=$(atspi focused "$app") && grep -qx 'active frame "Brookwave"' <<<"$now" &&
+    grep -qx "focused push button \"$1\"" <<<"$now" &&
+    awk -v from="$2" -v control="push button \"$1\"" '
+      NR <= from { next }
+      /^window:(activate|deactivate) frame "Brookwave"/ { active = ($1 == "window:activate"); told = 0 }
+      active && (index($0, "focus: " control) == 1 ||
+                 index($0, "object:state-changed:focused " control " 1") == 1) { told = 1 }
+      END { exit !(active && told) }' "$WORK/events.txt"
+}
+heard_lines() { wc -l <"$WORK/events.txt"; }
+# Closes the box that shows with Return, as the keyboard does.
+close_box() {
+  wait_for 30 other_window || fail "no box showed"
+  local box
+  box=$(other_window)
+  xdotool windowactivate --sync "$box" 2>/dev/null || true
+  xdotool key Return
+  wait_for 30 no_other_window || fail "the box did not close"
+}
+
+# A disabled button offers no action, and pressing it through the bus does nothing.
+disabled_offers_nothing() {
+  local tree
+  tree=$(atspi tree "$app") && grep -qE '^    push button "Play" \[[^]]*\]$' <<<"$tree"
+}
+disabled_offers_nothing || fail "the disabled Play offers an action:
+$(atspi tree "$app")"
+code=0
+atspi do "$app" "push button" Play Press 2>/dev/null || code=$?
+[ "$code" = 1 ] || fail "pressing the disabled Play through the bus gave $code, not 'no such action'"
+
 # Everything through the bus alone, no pointer: "Open" pressed shows the open dialog (its
 # own keyboard takes the path), then "Play" pressed plays the file's own samples, whole.
 song="$WORK/tune.wav"
@@ -42,7 +80,13 @@ xdotool key Tab
 sleep 0.3
 atspi do "$app" "push button" Open Press || fail "Open could not be pressed"
 wait_for 30 other_window || fail "pressing Open through the bus showed no dialog"
+mark=$(heard_lines)
 choose_in_dialog "$song"
+# The dialog chose the file with Return: the window has the keyboard back.
+wait_for 20 back_in_window Open "$mark" ||
+  fail "after the dialog, the window is not announced active with Open focused:
+$(atspi focused "$app")
+$(tail -n +"$((mark + 1))" "$WORK/events.txt" | grep -E '^(window|focus|object:state-changed:(active|focused))')"
 length_read() { [ "$(atspi text "$app" text Length)" = "4 seconds" ]; }
 wait_for 20 length_read || fail "the length reads '$(atspi text "$app" text Length)', not '4 seconds'"
 [ "$(atspi text "$app" text File)" = "$song" ] || fail "the path box reads '$(atspi text "$app" text File)'"
@@ -88,6 +132,45 @@ record_stop
 # The position, read when asked, with its unit, after the once-a-second tick.
 position_read() { [ "$(atspi text "$app" text Position)" = "4 seconds" ]; }
 wait_for 20 position_read || fail "the position reads '$(atspi text "$app" text Position)'"
+
+# After each box closes (About, Help, and the failure display for a file that is no sound),
+# the window has the keyboard back, is announced active and its focused control told.
+atspi do "$app" "push button" Options Press || fail "Options could not be pressed"
+atspi wait "$app" "menu item" Help 20 || fail "the options menu did not open"
+for entry in About Help; do
+  mark=$(heard_lines)
+  atspi do "$app" "menu item" "$entry" Press || fail "$entry could not be pressed"
+  close_box
+  wait_for 20 back_in_window Open "$mark" ||
+    fail "after the $entry box, the window is not announced active with Open focused:
+$(atspi focused "$app")"
+done
+printf 'no sound here\n' >"$WORK/notes.mp3"
+atspi do "$app" "push button" Open Press || fail "Open could not be pressed again"
+wait_for 30 other_window || fail "pressing Open again showed no dialog"
+dialog=$(other_window)
+xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+mark=$(heard_lines)
+xdotool type --delay 10 "$WORK/notes.mp3"
+xdotool key Return
+failure_box() { local w; w=$(other_window) && [ "$w" != "$dialog" ]; }
+wait_for 30 failure_box || fail "no failure box for a file that is no sound"
+close_box
+wait_for 20 back_in_window Open "$mark" ||
+  fail "after the failure box, the window is not announced active with Open focused:
+$(atspi focused "$app")"
+# Minimized, then raised through the media interface, as a desktop's player controls do.
+xdotool windowminimize --sync "$MAIN" || fail "the window could not be minimized"
+inactive() {
+  local now
+  now=$(atspi focused "$app") && ! grep -q '^active frame' <<<"$now"
+}
+wait_for 20 inactive || fail "the minimized window still reads active"
+mark=$(heard_lines)
+mpris org.mpris.MediaPlayer2.Raise >/dev/null || fail "Raise failed"
+wait_for 20 back_in_window Open "$mark" ||
+  fail "after a raise, the window is not announced active with Open focused:
+$(atspi focused "$app")"
 # The buttons' change to enabled is announced when the file opens, as is the new length;
 # the position, changing every second on its own, is not.
 kill -TERM "$EVENTS"

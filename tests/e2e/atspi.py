@@ -7,8 +7,12 @@
   atspi.py text APP ROLE NAME               prints that object's text
   atspi.py wait APP ROLE NAME [SECONDS]     waits (10 s unless given) until it exists
   atspi.py events APP SECONDS               prints the events the application sends for
-                                            SECONDS, or until SIGTERM, one a line: type,
-                                            role, name, detail
+                                            SECONDS, or until SIGTERM, one a line as it
+                                            comes: type, role, name, detail
+  atspi.py focused APP                      prints "active ROLE NAME" for each of the
+                                            application's windows that is active and
+                                            "focused ROLE NAME" for each object that has
+                                            the focus
   atspi.py boundaries APP                   asks every text of the application for the
                                             text before, at and after every offset (and
                                             a few outside the text) for every boundary
@@ -250,29 +254,39 @@ def extents(app, role, name):
     return 0
 
 
-def events(app_name, seconds):
-    # What a screen reader hears of: changes of text, state and properties, and focus.
-    lines = []
+def focused(app):
+    for acc, _ in walk(app):
+        state = acc.getState()
+        if acc.getRoleName() in ("frame", "dialog", "window") and state.contains(
+                pyatspi.STATE_ACTIVE):
+            print(f'active {acc.getRoleName()} "{acc.name}"')
+        if state.contains(pyatspi.STATE_FOCUSED):
+            print(f'focused {acc.getRoleName()} "{acc.name}"')
+    return 0
 
+
+def events(app_name, seconds):
+    # What a screen reader hears of: changes of text, state and properties, focus, and
+    # windows becoming active or inactive. Each is printed as it comes, for a test that
+    # waits for one.
     def on(event):
         try:
             source = event.source
             if source is None or source.getApplication().name != app_name:
                 return
-            lines.append(f'{event.type} {source.getRoleName()} "{source.name}" {event.detail1}')
+            print(f'{event.type} {source.getRoleName()} "{source.name}" {event.detail1}',
+                  flush=True)
         except (GLib.GError, RuntimeError, AttributeError):
             pass
 
     kinds = ["object:text-changed", "object:state-changed", "object:property-change",
-             "object:children-changed", "focus:"]
+             "object:children-changed", "focus:", "window:"]
     pyatspi.Registry.registerEventListener(on, *kinds)
     print("listening", flush=True)
     GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop() or False)
     GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM,
                          lambda: pyatspi.Registry.stop() or False)
     pyatspi.Registry.start()
-    for line in lines:
-        print(line)
     return 0
 
 
@@ -291,6 +305,8 @@ def main(argv):
             return text(find_app(app_name), *rest)
         if command == "boundaries" and not rest:
             return boundaries(find_app(app_name))
+        if command == "focused" and not rest:
+            return focused(find_app(app_name))
         if command == "extents" and len(rest) == 2:
             return extents(find_app(app_name), *rest)
         if command == "events" and len(rest) == 1:
