@@ -25,18 +25,28 @@ start_sound_server() {
   dbus-daemon --session --nofork --address="unix:path=$XDG_RUNTIME_DIR/bus" >/dev/null 2>&1 &
   PIDS+=($!)
   export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
-  wait_for 30 test -S "$XDG_RUNTIME_DIR/bus" || return 1
+  wait_for 30 test -S "$XDG_RUNTIME_DIR/bus" || { sound_server_failed "the session bus"; return 1; }
   pipewire >"$dir/pipewire.log" 2>&1 &
   SERVER_PIDS=($!)
-  wait_for 30 test -S "$XDG_RUNTIME_DIR/pipewire-0" || return 1
+  wait_for 30 test -S "$XDG_RUNTIME_DIR/pipewire-0" ||
+    { sound_server_failed "pipewire" "$dir/pipewire.log"; return 1; }
   wireplumber >"$dir/wireplumber.log" 2>&1 &
   SERVER_PIDS+=($!)
   pipewire-pulse >"$dir/pipewire-pulse.log" 2>&1 &
   SERVER_PIDS+=($!)
   PIDS+=("${SERVER_PIDS[@]}")
-  wait_for 30 pactl info || return 1
-  pactl load-module module-null-sink sink_name=brookwave ${rate:+rate=$rate} >/dev/null || return 1
+  wait_for 30 pactl info || { sound_server_failed "pipewire-pulse" "$dir/pipewire-pulse.log"; return 1; }
+  pactl load-module module-null-sink sink_name=brookwave ${rate:+rate=$rate} >/dev/null ||
+    { sound_server_failed "the null sink" "$dir/pipewire-pulse.log"; return 1; }
   pactl set-default-sink brookwave
   # The session manager links new streams to the default sink only once it has seen it.
-  wait_for 30 sh -c 'pactl get-default-sink | grep -qx brookwave'
+  wait_for 30 sh -c 'pactl get-default-sink | grep -qx brookwave' ||
+    { sound_server_failed "the default sink" "$dir/wireplumber.log"; return 1; }
+}
+
+# Says which part of the session did not come up, with the end of its log.
+sound_server_failed() {
+  echo "sound server: $1 did not come up" >&2
+  [ -n "${2:-}" ] && [ -s "$2" ] && tail -n 5 "$2" | sed 's/^/  /' >&2
+  return 0
 }
