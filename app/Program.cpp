@@ -2,11 +2,14 @@
 
 #include <QIcon>
 #include <QPixmap>
+#include <utility>
+#include <vector>
 
 #include "Exception.h"
 #include "Fonts.h"
 #include "TFileArgument.h"
 #include "TGuard.h"
+#include "TImage.h"
 #include "TPicture.h"
 #include "Unit1.h"
 
@@ -17,8 +20,17 @@ void RunProgram(TApplication& application, TShowState state, const std::function
   // damaged icon leaves the window without one, as Qt's reader would.
   QIcon icon;
   try {
-    for (const QImage& image : TPicture::LoadIconImages(":/resources/pictures/MAINICON.ico")) {
-      icon.addPixmap(QPixmap::fromImage(image));
+    const std::vector<QImage> images =
+        TPicture::LoadIconImages(":/resources/pictures/MAINICON.ico");
+    for (const QImage& image : images) icon.addPixmap(QPixmap::fromImage(image));
+    // A task bar on a zoomed desktop asks for larger sizes; whole-number enlargements of
+    // the drawn ones stay crisp where Qt would smooth them.
+    for (const auto& [size, factor] : {std::pair{32, 2}, {48, 2}, {32, 4}}) {
+      for (const QImage& image : images) {
+        if (image.width() != size) continue;
+        icon.addPixmap(
+            QPixmap::fromImage(TImage::StretchNearest(image, size * factor, size * factor)));
+      }
     }
   } catch (const Exception&) {
     icon = QIcon();

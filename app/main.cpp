@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "Fonts.h"
 #include "Program.h"
+#include "TDesktopZoom.h"
 #include "TFileArgument.h"
 #include "TMediaPlayerService.h"
 #include "Unit1.h"
@@ -31,9 +33,9 @@ int main(int argc, char** argv) {
   char* qtArgv[] = {argv[0], nullptr};
   std::optional<TFileArgument> given;
   if (argc > 1) given.emplace(argv[1], CurrentFolder());
-  // The window scales itself by its own rule on a desktop of another resolution, pictures
-  // staying one to one; Qt's scaling of whole windows would scale them twice.
-  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  // On a scaled desktop the whole window is zoomed by a whole number.
+  if (const auto complaint = TDesktopZoom::Choose())
+    std::fprintf(stderr, "%s\n", complaint->c_str());
   StartReadingFontConfiguration();
   QApplication qt(qtArgc, qtArgv);
   // Lets the desktop match the running window with its menu entry and icon.

@@ -5,10 +5,12 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 #include "TAccessible.h"
 #include "TApplication.h"
+#include "TDesktopZoom.h"
 #include "TFormWidget.h"
 #include "TProperty.h"
 #include "TWindowMover.h"
@@ -30,6 +32,15 @@ bool TForm::IsMainForm() const {
 
 void TForm::Show(TShowState state) {
   QWidget* w = Widget();
+  // Zoomed, the designed place is zoomed too and may push the window off a small screen:
+  // it then moves in as far as it must.
+  if (const QScreen* screen = QGuiApplication::primaryScreen();
+      screen != nullptr && TDesktopZoom::OfScreen() > 1 && !Visible()) {
+    const QRect free = screen->availableGeometry();
+    const int left = std::max(free.left(), std::min(Left(), free.right() + 1 - Width()));
+    const int top = std::max(free.top(), std::min(Top(), free.bottom() + 1 - Height()));
+    if (left != Left() || top != Top()) SetBounds(left, top, Width(), Height());
+  }
   switch (state) {
     case TShowState::Maximized:
       SetVisible(true);
@@ -269,6 +280,9 @@ int TForm::MeasuredTextHeight(int pixelsPerInch) const {
 void TForm::Loaded() {
   TWinControl::Loaded();
   if (designPixelsPerInch_ <= 0 || designTextHeight_ <= 0) return;
+  // A zoomed window is the designed one enlarged: its text is drawn at the zoom's size in
+  // the designed places, and another rule on top would move them.
+  if (TDesktopZoom::OfScreen() > 1) return;
   const int measured = MeasuredTextHeight(ScreenPixelsPerInch());
   if (measured == designTextHeight_) return;
   // The window keeps its designed place; only its size and contents scale.

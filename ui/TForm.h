@@ -30,9 +30,9 @@ class TForm : public TWinControl {
   bool IsMainForm() const;
 
   bool SetProperty(const std::string& name, const TPropValue& value) override;
-  // Once the description is read: on a desktop whose text height differs from the one the
-  // window was laid out with, every control, the client size and the controls' own fonts
-  // are scaled by the ratio of the two.
+  // Once the description is read: at zoom 1 on a desktop whose text height differs from the
+  // one the window was laid out with, every control, the client size and the controls' own
+  // fonts are scaled by the ratio of the two. A zoomed window is left as designed.
   void Loaded() override;
 
   // The screen's pixels per inch; tests fix it (0 asks the screen again).

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "TProperty.h"
+#include "TStyle.h"
 
 TProgressBar::TProgressBar(TComponent* owner) : TWinControl(owner) {
   SetAccessibleRole(Role::ProgressBar);
@@ -80,6 +81,9 @@ void TProgressBar::PaintBackground(QPainter& painter) {
   option.minimum = empty ? 0 : min_;
   option.maximum = empty ? 1 : max_;
   option.progress = empty ? 0 : position_;
-  painter.fillRect(option.rect, option.palette.color(QPalette::Window));
-  QApplication::style()->drawControl(QStyle::CE_ProgressBar, &option, &painter, Widget());
+  // The style rounds its corners anew at each size: zoomed, its zoom-1 bar is enlarged.
+  TStyle::DrawUnzoomed(painter, option.rect, [&](QPainter& p) {
+    p.fillRect(option.rect, option.palette.color(QPalette::Window));
+    QApplication::style()->drawControl(QStyle::CE_ProgressBar, &option, &p, Widget());
+  });
 }

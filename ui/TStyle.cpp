@@ -1,9 +1,28 @@
 #include "TStyle.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 
 #include "TColor.h"
+#include "TDesktopZoom.h"
+
+namespace {
+
+// Whether the font engine can draw `font` at any size; a bitmap face has only its own.
+bool Scalable(const QFont& font) {
+  const QFontInfo info(font);
+  return QFontDatabase::isSmoothlyScalable(info.family(), info.styleName());
+}
+
+bool textDrawn = true;
+
+}  // namespace
+
+void TStyle::SetTextDrawn(bool drawn) {
+  textDrawn = drawn;
+}
 
 void TStyle::DrawEdge(QPainter& painter, const QRect& r, Edge edge) {
   if (r.width() <= 0 || r.height() <= 0) return;
@@ -71,8 +90,40 @@ QImage TStyle::GlyphFrame(const QImage& strip, int frames, int frame, bool disab
   return image;
 }
 
+void TStyle::DrawUnzoomed(QPainter& painter, const QRect& rect,
+                          const std::function<void(QPainter&)>& paint) {
+  if (TDesktopZoom::Of(painter) == 1 || rect.isEmpty()) {
+    paint(painter);
+    return;
+  }
+  QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter unzoomed(&image);
+    unzoomed.translate(-rect.topLeft());
+    paint(unzoomed);
+  }
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.drawImage(rect, image);
+  painter.restore();
+}
+
 void TStyle::DrawText(QPainter& painter, const QPoint& origin, const QFont& font,
                       const QColor& color, const QString& text) {
+  if (!textDrawn) return;
+  if (TDesktopZoom::Of(painter) > 1 && !Scalable(font)) {
+    const QFontMetrics metrics(font);
+    // Wide enough for overhanging strokes of the last letter.
+    const QRect box(origin,
+                    QSize(metrics.horizontalAdvance(text) + metrics.maxWidth(), metrics.height()));
+    DrawUnzoomed(painter, box, [&](QPainter& p) {
+      p.setFont(font);
+      p.setPen(color);
+      p.drawText(origin + QPoint(0, metrics.ascent()), text);
+    });
+    return;
+  }
   painter.setFont(font);
   painter.setPen(color);
   const QFontMetrics metrics(font);

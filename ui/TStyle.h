@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -25,9 +27,19 @@ class TStyle {
   // disabled frame shows white in the highlight colour and #808080 in the shadow colour.
   static QImage GlyphFrame(const QImage& strip, int frames, int frame, bool disabled);
 
-  // One line of text with its top left at `origin`, no smoothing.
+  // Paints `paint` (in the coordinates of `painter`) into `rect` as at zoom 1, then enlarges
+  // it to the painter's zoom by nearest neighbour: what the desktop's style or a bitmap face
+  // would draw differently at a larger size comes out as its zoom-1 pixels in blocks.
+  static void DrawUnzoomed(QPainter& painter, const QRect& rect,
+                           const std::function<void(QPainter&)>& paint);
+
+  // One line of text with its top left at `origin`, no smoothing. A bitmap face, which has
+  // no larger size, is enlarged as a picture.
   static void DrawText(QPainter& painter, const QPoint& origin, const QFont& font,
                        const QColor& color, const QString& text);
+  // Whether DrawText draws; tests leave the text out to compare everything else exactly.
+  static void SetTextDrawn(bool drawn);
+
   // The disabled caption: once in the highlight colour one pixel right and down, then in
   // the shadow colour in place.
   static void DrawEngravedText(QPainter& painter, const QPoint& origin, const QFont& font,

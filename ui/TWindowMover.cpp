@@ -172,9 +172,13 @@ bool TWindowMover::eventFilter(QObject* watched, QEvent* event) {
     // cannot be told where the press was: there the first movement hands it over, so that
     // no more than that movement is lost. Elsewhere the move keeps the whole travel, and
     // the desktop's drag distance tells a drag from a shaky click.
-    const int distance = CurrentSession() == Session::Wayland
-                             ? 1
-                             : QGuiApplication::styleHints()->startDragDistance();
+    // Qt on X11 grows the drag distance with Xft.dpi as if it counted screen pixels; on a
+    // zoomed window a move counts in zoomed ones, so it is taken back to the screen's.
+    const int distance =
+        CurrentSession() == Session::Wayland
+            ? 1
+            : std::max(1, int(std::lround(QGuiApplication::styleHints()->startDragDistance() /
+                                          window_->devicePixelRatioF())));
     if (travel.manhattanLength() < distance) return false;
     if (!Begin()) {
       Finish();

@@ -120,7 +120,7 @@ record_stop() {
 
 # start_display [nowm]: nowm leaves the screen without a window manager.
 start_display() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1024x768x24}" -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
   PIDS+=($!)
   wait_for 30 test -s "$WORK/display" || fail "Xvfb did not start"
   export DISPLAY=":$(cat "$WORK/display")"
@@ -160,11 +160,16 @@ start_player() {
   MAIN=$(main_window)
 }
 
-# The player's visible top-level window of 403 x 109.
+# The zoom the player draws at; the window's designed pixels are ZOOM x ZOOM blocks on the
+# screen, and the helpers below take designed coordinates.
+ZOOM=${ZOOM:-1}
+
+# The player's visible top-level window of 403 x 109 (times the zoom).
 main_window() {
   local w
   for w in $(xdotool search --onlyvisible --pid "$PLAYER" 2>/dev/null); do
-    if xwininfo -id "$w" | grep -q 'Width: 403' && xwininfo -id "$w" | grep -q 'Height: 109'; then
+    if xwininfo -id "$w" | grep -q "Width: $((403 * ZOOM))\$" &&
+      xwininfo -id "$w" | grep -q "Height: $((109 * ZOOM))\$"; then
       echo "$w"
       return 0
     fi
@@ -187,18 +192,20 @@ no_other_window() { ! other_window; }
 
 # Clicks at window pixel (x, y) of the main window, which sits at (229, 119).
 click() {
-  xdotool mousemove $((229 + $1)) $((119 + $2)) click 1
+  xdotool mousemove $(((229 + $1) * ZOOM)) $(((119 + $2) * ZOOM)) click 1
   sleep 0.2
 }
 
 # A region of the main window, as a checksum of its pixels.
 region() {
-  import -window root -crop "$3x$4+$((229 + $1))+$((119 + $2))" rgb:- 2>/dev/null | md5sum
+  import -window root -crop "$(($3 * ZOOM))x$(($4 * ZOOM))+$(((229 + $1) * ZOOM))+$(((119 + $2) * ZOOM))" \
+    rgb:- 2>/dev/null | md5sum
 }
 
 # Whether a region of the main window holds a single colour.
 region_plain() {
-  [ "$(import -window root -crop "$3x$4+$((229 + $1))+$((119 + $2))" -format '%k' info:- 2>/dev/null)" = 1 ]
+  [ "$(import -window root -crop "$(($3 * ZOOM))x$(($4 * ZOOM))+$(((229 + $1) * ZOOM))+$(((119 + $2) * ZOOM))" \
+    -format '%k' info:- 2>/dev/null)" = 1 ]
 }
 
 # Waits for the open dialog, types the full path $1 into it and Returns.
@@ -243,9 +250,9 @@ window_at() {
 window_is_at() { [ "$(window_at)" = "$1 $2" ]; }
 
 # Drags with mouse button $1 from window pixel ($2, $3) by ($4, $5) in two steps, then
-# releases. The window sits at (229, 119) before.
+# releases; the travel is in screen pixels. The window sits at (229, 119) before.
 drag() {
-  local x=$((229 + $2)) y=$((119 + $3))
+  local x=$(((229 + $2) * ZOOM)) y=$(((119 + $3) * ZOOM))
   xdotool mousemove "$x" "$y"
   sleep 0.2
   xdotool mousedown "$1"
