@@ -364,6 +364,7 @@ void TForm1::OptionsClick(TObject*) {
   Changeskin->SetVisible(!Changeskin->Visible());
   About->SetVisible(!About->Visible());
   Help->SetVisible(!Help->Visible());
+  Options->SetAccessibleExpanded(Changeskin->Visible());
 }
 
 void TForm1::AboutClick(TObject*) {

@@ -102,7 +102,14 @@ QAccessible::State StateOf(const TControl* control) {
     s.focused = form != nullptr && form->FocusedControl() == control && control->CanFocus() &&
                 form->Widget()->isActiveWindow();
   }
-  if (role == TControl::Role::MenuButton) s.hasPopup = true;
+  if (role == TControl::Role::MenuButton) {
+    // Qt's bridge passes no has-popup on to readers; expandable with its state does pass,
+    // and says as much: the button opens something.
+    s.hasPopup = true;
+    s.expandable = true;
+    s.expanded = control->AccessibleExpanded();
+    s.collapsed = !control->AccessibleExpanded();
+  }
   if (role == TControl::Role::Text) {
     s.readOnly = true;
     s.multiLine = false;
@@ -403,6 +410,14 @@ void TAccessible::Changed(TControl* control, Change change, const std::string& b
     case Change::State: {
       QAccessible::State changed;
       changed.disabled = true;
+      QAccessibleStateChangeEvent event(iface, changed);
+      QAccessible::updateAccessibility(&event);
+      break;
+    }
+    case Change::Expanded: {
+      QAccessible::State changed;
+      changed.expanded = true;
+      changed.collapsed = true;
       QAccessibleStateChangeEvent event(iface, changed);
       QAccessible::updateAccessibility(&event);
       break;

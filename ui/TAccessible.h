@@ -16,11 +16,12 @@ class TControl;
 class TAccessible {
  public:
   enum class Change {
-    Shown,   // the control was shown or hidden
-    State,   // enabled or disabled
-    Text,    // its caption, so its name or text
-    Focus,   // it took the keyboard focus
-    Active,  // a form's window became the active window again
+    Shown,     // the control was shown or hidden
+    State,     // enabled or disabled
+    Expanded,  // a menu button's menu opened or closed
+    Text,      // its caption, so its name or text
+    Focus,     // it took the keyboard focus
+    Active,    // a form's window became the active window again
   };
 
   // Makes Qt ask here for the interfaces of control windows. Once, before any window shows.

@@ -51,6 +51,12 @@ void TControl::SetEnabled(bool enabled) {
   TAccessible::Changed(this, TAccessible::Change::State);
 }
 
+void TControl::SetAccessibleExpanded(bool expanded) {
+  if (expanded == expanded_) return;
+  expanded_ = expanded;
+  TAccessible::Changed(this, TAccessible::Change::Expanded);
+}
+
 void TControl::SetCaption(std::string caption) {
   if (caption == caption_) return;
   const std::string before = role_ == Role::Text ? AccessibleText() : std::string();

@@ -104,6 +104,10 @@ class TControl : public TComponent {
   // every second on its own.
   bool AnnouncesText() const { return announcesText_; }
   void SetAnnouncesText(bool on) { announcesText_ = on; }
+  // For a menu button: whether its menu shows. A reader says "collapsed" or "expanded",
+  // which tells that the button opens something.
+  bool AccessibleExpanded() const { return expanded_; }
+  void SetAccessibleExpanded(bool expanded);
   // Where character `offset` of AccessibleText() shows, in control coordinates, for a
   // reader that follows the text on the screen; a null rect for none.
   virtual QRect AccessibleCharacterRect(int /*offset*/) const { return {}; }
@@ -158,5 +162,6 @@ class TControl : public TComponent {
   std::string accessibleName_;
   std::function<std::string(const std::string&)> accessibleText_;
   bool announcesText_ = true;
+  bool expanded_ = false;
   bool worksWhileBusy_ = false;
 };

@@ -4,6 +4,8 @@
 // cut into pieces and placed on the screen.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QAccessible>
 #include <QTest>
 
@@ -102,12 +104,19 @@ TEST_F(MainWindow, AReaderFindsEveryControlAndNoPicture) {
   EXPECT_EQ(bar->maximumValue().toInt(), 3000);
   EXPECT_EQ(bar->currentValue().toInt(), 0);
 
-  // The menu's entries are there while they show.
+  // The menu's entries are there while they show; Options says whether they do.
+  const auto menu = [&] {
+    const QAccessible::State s = Named("Options")->state();
+    return std::tuple(bool(s.expandable), bool(s.expanded), bool(s.collapsed));
+  };
+  EXPECT_EQ(menu(), std::tuple(true, false, true));
   Press("Options");
   EXPECT_EQ(Tree(), Expected(true, path, "3 seconds", "0 seconds", true));
   EXPECT_TRUE(Named("Options")->state().hasPopup);
+  EXPECT_EQ(menu(), std::tuple(true, true, false));
   Press("Options");
   EXPECT_EQ(Tree(), Expected(true, path, "3 seconds", "0 seconds"));
+  EXPECT_EQ(menu(), std::tuple(true, false, true));
 }
 
 TEST_F(MainWindow, AReaderPressesWhatAClickWouldAndReadsWhereItIs) {

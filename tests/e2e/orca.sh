@@ -73,9 +73,9 @@ $(spoken)"
 # With no file open the transport buttons are disabled: Tab goes round Open, Options,
 # Minimize and Close, and Orca names each.
 mark=$(spoken_count)
-for name in Open Options Minimize Close Open; do key_names Tab "$name"; done
+for name in Open "Options collapsed" Minimize Close Open; do key_names Tab "$name"; done
 before=$(buttons_named "$mark" | paste -sd,)
-[ "$before" = Open,Options,Minimize,Close,Open ] ||
+[ "$before" = "Open,Options collapsed,Minimize,Close,Open" ] ||
   fail "before the dialog Orca named $before"
 
 # Space on Open: the dialog, its path typed, Return. The window gets the keyboard back and
@@ -96,11 +96,11 @@ said "Brookwave frame." "$mark" || fail "after the dialog Orca did not name the 
 
 # The same round after the dialog, the transport buttons now among it, on to Play.
 mark=$(spoken_count)
-for name in Rewind Play "Fast forward" Pause Stop Options Minimize Close Open Rewind Play; do
+for name in Rewind Play "Fast forward" Pause Stop "Options collapsed" Minimize Close Open Rewind Play; do
   key_names Tab "$name"
 done
 after=$(buttons_named "$mark" | paste -sd,)
-[ "$after" = "Rewind,Play,Fast forward,Pause,Stop,Options,Minimize,Close,Open,Rewind,Play" ] ||
+[ "$after" = "Rewind,Play,Fast forward,Pause,Stop,Options collapsed,Minimize,Close,Open,Rewind,Play" ] ||
   fail "after the dialog Orca named $after"
 
 # Space on Play: the file plays, and while nobody touches a key Orca says nothing more than
