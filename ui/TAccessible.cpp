@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -57,12 +58,37 @@ TTextBoundaries::Unit UnitOf(QAccessible::TextBoundaryType type) {
   return TTextBoundaries::Unit::Char;
 }
 
+// A reader counts in the screen's own pixels, and Qt's bridge hands it the rectangles as
+// they are: on a zoomed window, the window's pixels are taken to the screen's here. A
+// screen keeps its corner where it is and grows from it, as Qt scales it.
+double ZoomOf(const QWidget* widget) {
+  return widget != nullptr ? widget->devicePixelRatioF() : 1.0;
+}
+QPoint ScreenOrigin(const QWidget* widget) {
+  const QScreen* screen = widget != nullptr ? widget->screen() : nullptr;
+  return screen != nullptr ? screen->geometry().topLeft() : QPoint();
+}
+QRect ToScreen(const QWidget* widget, const QRect& global) {
+  const double zoom = ZoomOf(widget);
+  if (zoom == 1.0 || global.isNull()) return global;
+  const QPoint origin = ScreenOrigin(widget);
+  const QPointF corner = QPointF(origin) + QPointF(global.topLeft() - origin) * zoom;
+  return QRect(corner.toPoint(), (QSizeF(global.size()) * zoom).toSize());
+}
+QPoint FromScreen(const QWidget* widget, const QPoint& screen) {
+  const double zoom = ZoomOf(widget);
+  if (zoom == 1.0) return screen;
+  const QPoint origin = ScreenOrigin(widget);
+  return origin + (QPointF(screen - origin) / zoom).toPoint();
+}
+
 // Where a control is on the screen.
 QRect ScreenRect(const TControl* control) {
   const TWinControl* parent = control->Parent();
   if (parent == nullptr) return {};
   const QRect r = control->BoundsRect();
-  return QRect(parent->Widget()->mapToGlobal(r.topLeft()), r.size());
+  const QWidget* widget = parent->Widget();
+  return ToScreen(widget, QRect(widget->mapToGlobal(r.topLeft()), r.size()));
 }
 
 // Clicks `control` as a click of the mouse does, once the reader's call has returned: a
@@ -226,6 +252,7 @@ class TWindowInterface : public QAccessibleWidget,
     }
     return -1;
   }
+  QRect rect() const override { return ToScreen(widget_, QAccessibleWidget::rect()); }
   QAccessibleInterface* childAt(int x, int y) const override {
     for (int i = 0; i < childCount(); ++i) {
       QAccessibleInterface* c = child(i);
@@ -281,10 +308,12 @@ class TWindowInterface : public QAccessibleWidget,
   // On the screen, as the bridge expects.
   QRect characterRect(int offset) const override {
     const QRect r = Control() != nullptr ? Control()->AccessibleCharacterRect(offset) : QRect();
-    return r.isNull() ? r : QRect(widget_->mapToGlobal(r.topLeft()), r.size());
+    return r.isNull() ? r : ToScreen(widget_, QRect(widget_->mapToGlobal(r.topLeft()), r.size()));
   }
   int offsetAtPoint(const QPoint& point) const override {
-    return Control() != nullptr ? Control()->AccessibleOffsetAt(widget_->mapFromGlobal(point)) : -1;
+    return Control() != nullptr
+               ? Control()->AccessibleOffsetAt(widget_->mapFromGlobal(FromScreen(widget_, point)))
+               : -1;
   }
   void scrollToSubstring(int, int) override {}
   QString attributes(int, int* start, int* end) const override {

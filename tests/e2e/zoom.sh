@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A scaled desktop: each way a desktop tells its scale (Xft.dpi, Qt's scale variables) and
 # the user's own BROOKWAVE_ZOOM give the designed window enlarged by a whole number, placed
-# at its zoomed place, with the caption bar dragging it and the buttons working where they
-# show.
+# at its zoomed place, with the caption bar dragging it, the buttons working where they
+# show and a screen reader told where things show.
 E2E_SCREEN=2560x1440x24
 . "$(dirname "$0")/lib.sh"
 start_display
@@ -10,6 +10,8 @@ dbus-daemon --session --nofork --address="unix:path=$WORK/bus" >/dev/null 2>&1 &
 PIDS+=($!)
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/bus"
 wait_for 30 test -S "$WORK/bus" || fail "the session bus did not start"
+start_accessibility
+app=$(basename "$BROOKWAVE")
 song="$WORK/tune.wav"
 "$E2E_TOOL" wav "$song" 60000
 
@@ -45,6 +47,13 @@ run_case() {
   differ=$(compare -metric AE "$WORK/$name.png" "$WORK/expected-$ZOOM.png" null: 2>&1 || true)
   echo "$name: $((403 * ZOOM)) x $((109 * ZOOM)), $differ of $((403 * 109 * ZOOM * ZOOM)) pixels differ from the designed window enlarged"
   [ "$differ" -lt $((403 * 109 * ZOOM * ZOOM * 3 / 100)) ] || fail "$name: $differ pixels differ"
+  # A screen reader finds the path's box where it shows, in the screen's pixels.
+  atspi wait "$app" application "$app" 30 || fail "$name: the player is not on the accessibility bus"
+  local at want
+  at=$(window_at)
+  want="object $((${at% *} + 4 * ZOOM)) $((${at#* } + 27 * ZOOM)) $((224 * ZOOM)) $((33 * ZOOM))"
+  [ "$(atspi extents "$app" text File | sed -n 1p)" = "$want" ] ||
+    fail "$name: a reader finds the path at $(atspi extents "$app" text File | sed -n 1p), not $want"
   # Stop and Play where they show.
   click 368 70
   wait_for 30 is_status Stopped || fail "$name: Stop at its zoomed place did nothing"
