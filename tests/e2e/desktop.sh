@@ -12,7 +12,7 @@ PLAYER_IF=org.mpris.MediaPlayer2.Player
 
 # start_player_with [ARG]: the player through the sound server, given ARG.
 start_player_with() {
-  SDL_AUDIODRIVER=pipewire "$BROOKWAVE" "$@" >>"$WORK/player.log" 2>&1 &
+  env -u SDL_AUDIODRIVER "$BROOKWAVE" "$@" >>"$WORK/player.log" 2>&1 &
   PLAYER=$!
   PIDS+=($PLAYER)
   wait_for 30 main_window || fail "no main window appeared for: $*"
@@ -190,7 +190,7 @@ echo "Raise: the window is back"
 
 # A second start with a file: the running player takes it and plays it; one window.
 wait_for 20 sh -c "[ \$(xdotool search --onlyvisible --name '^Brookwave\$' | wc -l) = 1 ]"
-SDL_AUDIODRIVER=pipewire "$BROOKWAVE" "$WORK/plain.wav" >"$WORK/second.log" 2>&1 &
+env -u SDL_AUDIODRIVER "$BROOKWAVE" "$WORK/plain.wav" >"$WORK/second.log" 2>&1 &
 second=$!
 wait_gone $second
 wait_for 30 sh -c "gdbus call --session --dest $NAME --object-path /org/mpris/MediaPlayer2 \

@@ -18,7 +18,7 @@ fade=5  # the milliseconds each halt fades out over, heard but not counted
 for kind in mp3 wav wma; do
   song="$WORK/tune.$kind"
   rm -f "$WORK/heard.raw"
-  SDL_AUDIODRIVER=pipewire "$BROOKWAVE" "$song" >"$WORK/player.log" 2>&1 &
+  env -u SDL_AUDIODRIVER "$BROOKWAVE" "$song" >"$WORK/player.log" 2>&1 &
   PLAYER=$!
   PIDS+=($PLAYER)
   wait_for 30 main_window || fail "$kind: no main window appeared"
