@@ -33,6 +33,15 @@ spa_source* AddEvent(pw_loop* loop, spa_source_event_func_t run, void* data) {
 void SignalEvent(pw_loop* loop, spa_source* event) {
   pw_loop_signal_event(loop, event);
 }
+spa_source* AddTimer(pw_loop* loop, spa_source_timer_func_t run, void* data) {
+  return pw_loop_add_timer(loop, run, data);
+}
+void ArmTimer(pw_loop* loop, spa_source* timer, std::chrono::nanoseconds after) {
+  timespec value{};
+  value.tv_sec = static_cast<time_t>(after.count() / 1000000000);
+  value.tv_nsec = static_cast<long>(after.count() % 1000000000);
+  pw_loop_update_timer(loop, timer, &value, nullptr, false);
+}
 void DestroySource(pw_loop* loop, spa_source* source) {
   pw_loop_destroy_source(loop, source);
 }
@@ -63,6 +72,7 @@ struct TPipeWireOutput::Pw {
   pw_core* core = nullptr;
   pw_stream* stream = nullptr;  // written under the output's lock
   spa_source* wake = nullptr;
+  spa_source* retry = nullptr;  // a connection tried again
   spa_hook coreListener{};
   spa_hook streamListener{};
   // Open's question to the server, answered on the loop's thread.
@@ -165,7 +175,8 @@ std::string TPipeWireOutput::Open(int rate, int channels, Pull pull) {
     return "PipeWire: " + std::string(std::strerror(errno));
   }
   pw_->wake = AddEvent(pw_->Loop(), &Events::Wake, this);
-  if (pw_->wake == nullptr || !Connect()) {
+  pw_->retry = AddTimer(pw_->Loop(), &Events::Wake, this);
+  if (pw_->wake == nullptr || pw_->retry == nullptr || !Connect()) {
     Close();
     return "no PipeWire server";
   }
@@ -211,11 +222,13 @@ void TPipeWireOutput::Close() {
   if (pw_->stream != nullptr) DestroyStream();
   if (pw_->core != nullptr) Disconnect();
   if (pw_->wake != nullptr) DestroySource(pw_->Loop(), pw_->wake);
+  if (pw_->retry != nullptr) DestroySource(pw_->Loop(), pw_->retry);
   if (pw_->context != nullptr) pw_context_destroy(pw_->context);
   if (pw_->loop != nullptr) pw_thread_loop_destroy(pw_->loop);
   pw_.reset();
   pull_ = nullptr;
   running_ = closing_ = closeAsked_ = serverGone_ = false;
+  connectFailingSinceNs_ = -1;
   written_.Forget();
 }
 
@@ -320,6 +333,7 @@ void TPipeWireOutput::Reconcile() noexcept {
     bool failed = false;
     switch (step) {
       case Step::kNone:
+        connectFailingSinceNs_ = -1;
         return;
       case Step::kTearDown:
         if (pw_->stream != nullptr) DestroyStream();
@@ -329,7 +343,20 @@ void TPipeWireOutput::Reconcile() noexcept {
         DestroyStream();
         break;
       case Step::kConnect:
-        failed = !Connect();
+        if (Connect()) {
+          connectFailingSinceNs_ = -1;
+          break;
+        }
+        // A server being restarted is back within a moment: tried again for a while before
+        // the play that asked for it fails.
+        if (connectFailingSinceNs_ < 0) connectFailingSinceNs_ = MonotonicNs();
+        if (MonotonicNs() - connectFailingSinceNs_ <
+            std::chrono::duration_cast<std::chrono::nanoseconds>(kReconnectPatience).count()) {
+          ArmTimer(pw_->Loop(), pw_->retry, kReconnectRetry);
+          return;
+        }
+        connectFailingSinceNs_ = -1;
+        failed = true;
         break;
       case Step::kStart:
         failed = !CreateStream();

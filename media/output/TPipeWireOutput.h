@@ -24,10 +24,14 @@
 // A stopped stream that has played out what it held goes after kIdleHold: a paused or
 // stopped player holds no stream, and the server does not wake for it. The connection to
 // the server stays (it costs no wake-ups) and tells when the server goes away: the device
-// hears of it through its Lost handler, and the next SetRunning(true) connects anew.
+// hears of it through its Lost handler, and the next SetRunning(true) connects anew, trying
+// for kReconnectPatience before that play is lost too.
 class TPipeWireOutput : public TAudioOutput {
  public:
   static constexpr std::chrono::milliseconds kIdleHold{500};
+  // How long a play that finds no server keeps trying to connect, and how often.
+  static constexpr std::chrono::milliseconds kReconnectPatience{1000};
+  static constexpr std::chrono::milliseconds kReconnectRetry{100};
   // How long Open waits for the server to answer.
   static constexpr int kAnswerSeconds = 2;
 
@@ -70,6 +74,7 @@ class TPipeWireOutput : public TAudioOutput {
   Pull pull_;
   Lost lost_;
   std::string streamName_;
+  std::int64_t connectFailingSinceNs_ = -1;  // on the loop's thread
   int rate_ = 0;
   int channels_ = 0;
 
