@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "Fixtures.h"
-#include "TSdlAudioOutput.h"
+#include "TAudioOutput.h"
 #include "TSoundOpener.h"
 
 namespace {
@@ -63,7 +63,7 @@ int main() {
       continue;
     }
     const std::int64_t length = reader->FrameCount();
-    const auto period = static_cast<std::size_t>(TSdlAudioOutput::PeriodFrames(reader->Rate()));
+    const auto period = static_cast<std::size_t>(TAudioOutput::PeriodFrames(reader->Rate()));
     std::vector<std::int16_t> buffer(period * static_cast<std::size_t>(reader->Channels()));
     std::vector<std::int64_t> targets;
     for (const double p : parts)
@@ -90,7 +90,7 @@ int main() {
                 spread, afterStart, beforeEnd);
   }
   std::printf("(landing: a seek and the first read of one %d-frame period, median of %zu places)\n",
-              TSdlAudioOutput::PeriodFrames(kRate), std::size(parts) + 2);
+              TAudioOutput::PeriodFrames(kRate), std::size(parts) + 2);
   if (!keep) fixtures::RemoveTree(dir);
   return 0;
 }

@@ -1,8 +1,10 @@
-// Opens a file, plays it a moment, pauses and closes it, many times over, through the real
-// SDL output (SDL_AUDIODRIVER chooses the driver). Prints resident memory and open file
-// descriptors after the first 10 rounds and after the last: they should stay flat. Then
-// times the requests the window makes (the caller's thread waits that long): pause, resume,
-// stop and play, and the position readings of its timer between them.
+// Opens a file, plays it a moment, pauses and closes it, many times over, through the
+// player's own output (PipeWire's own stream where a server answers, else SDL;
+// SDL_AUDIODRIVER chooses SDL's driver). Prints resident memory and open file descriptors
+// after the first 10 rounds and after the last: they should stay flat. Then times the
+// requests the window makes (the caller's thread waits that long): pause, resume, stop and
+// play, and the position readings of its timer between them; and a resume once the paused
+// output has closed its stream, which opens it again.
 //
 //   loop_bench FILE [ROUNDS]
 #include <unistd.h>
@@ -58,7 +60,7 @@ void PrintTimes(const char* name, std::vector<double> ms) {
 void TimeCommands(const char* file, int rounds) {
   TMediaDevice device;
   if (device.Open(file) != 0) return;
-  std::vector<double> pause, resume, stop, play, reading;
+  std::vector<double> pause, resume, stop, play, reading, reopen;
   const auto read = [&](int times) {
     for (int i = 0; i < times; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -76,6 +78,13 @@ void TimeCommands(const char* file, int rounds) {
     read(3);
     play.push_back(Time([&] { device.Play(); }));
   }
+  // Paused long enough for either output to have let its stream go.
+  for (int i = 0; i < rounds / 2; ++i) {
+    read(3);
+    device.Pause();
+    read(15);
+    reopen.push_back(Time([&] { device.Resume(); }));
+  }
   std::printf(
       "requests on the caller's thread, %d rounds of play, pause, resume, stop, 300 ms apart:\n",
       rounds);
@@ -84,6 +93,7 @@ void TimeCommands(const char* file, int rounds) {
   PrintTimes("Stop", stop);
   PrintTimes("Play", play);
   PrintTimes("Position (every 100 ms)", reading);
+  PrintTimes("Resume after 1.5 s paused", reopen);
 }
 
 }  // namespace

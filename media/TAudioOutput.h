@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -11,7 +12,8 @@
 // Threading: the output calls `pull` from a thread of its own (or, for a test output, from
 // whoever drives its clock), always while holding the output's lock. The device takes the
 // same lock (Lock/Unlock) around every request, so that lock is the one hand-off between the
-// caller's thread and the audio thread. Nothing is ever called back outside `pull`.
+// caller's thread and the audio thread. Nothing is ever called back outside `pull` and
+// `lost`, both under that lock.
 class TAudioOutput {
  public:
   // Fills `dst` with up to `frames` frames and returns how many it wrote. Returning 0 means
@@ -20,6 +22,23 @@ class TAudioOutput {
   // silence for the period, which counts as nothing handed over, and asks again.
   using Pull = std::function<std::size_t(std::int16_t* dst, std::size_t frames)>;
   static constexpr std::size_t kWaiting = static_cast<std::size_t>(-1);
+  // Called on the output's thread when it stopped playing for good on its own (its sound
+  // server went away): what it held is lost, Buffered() counts it until the call returns and
+  // is 0 after, and `pull` is not called again until SetRunning(true), which tries anew.
+  using Lost = std::function<void()>;
+
+  // Frames an output asks for at each wake-up, at this rate: the longest power of two that
+  // is no longer than kLongestPeriod, which is what a stop still plays out, and the fewest
+  // wake-ups that allows.
+  static constexpr std::chrono::milliseconds kLongestPeriod{50};
+  static constexpr int PeriodFrames(int rate) {
+    int frames = 64;
+    while (frames < 32768 &&
+           std::int64_t{frames} * 2 * 1000 <= std::int64_t{rate} * kLongestPeriod.count()) {
+      frames *= 2;
+    }
+    return frames;
+  }
 
   virtual ~TAudioOutput() = default;
 
@@ -31,6 +50,8 @@ class TAudioOutput {
   // The file whose sound the output is to play, given before Open: a sound server lists
   // the stream under its name. An output with nowhere to show it ignores it.
   virtual void SetSourceFile(const std::string& path) { (void)path; }
+  // Given before Open. An output that cannot lose its sound system ignores it.
+  virtual void SetLostHandler(Lost lost) { (void)lost; }
   virtual void Close() = 0;
   // Starts or stops calling `pull`. Call with the lock held. Stopping stops asking at once;
   // what was handed over is still heard (Buffered() counts it down), since no sound system

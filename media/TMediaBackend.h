@@ -10,7 +10,7 @@
 #include "TMPModes.h"
 #include "TSoundTags.h"
 
-// The device layer as the media player sees it. The device itself (FFmpeg, SDL) lives in a
+// The device layer as the media player sees it. The device itself (FFmpeg, the outputs) lives in a
 // module that the program loads only when it is first needed (TMediaModule); this is the
 // whole of what crosses into it. The commands are those of TMediaDevice.
 class TMediaBackend {
@@ -46,6 +46,7 @@ class TMediaBackend {
   virtual void SetEndHandler(std::function<void()> handler) = 0;
 };
 
-// Makes a device that plays through outputs from the given factory (SDL's when empty).
+// Makes a device that plays through outputs from the given factory (the system's own when
+// empty: TChosenAudioOutput).
 using TMediaBackendFactory =
     std::function<std::unique_ptr<TMediaBackend>(TAudioOutputFactory outputs)>;

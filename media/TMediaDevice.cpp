@@ -12,8 +12,8 @@
 #include <system_error>
 #include <thread>
 
+#include "TChosenAudioOutput.h"
 #include "TReadAhead.h"
-#include "TSdlAudioOutput.h"
 #include "TSoundFormats.h"
 #include "TSoundOpener.h"
 #include "TSoundReader.h"
@@ -36,7 +36,7 @@ class TMediaDevice::Guard {
 TMediaDevice::TMediaDevice(TAudioOutputFactory outputFactory)
     : outputFactory_(std::move(outputFactory)) {
   if (!outputFactory_) {
-    outputFactory_ = [] { return std::make_unique<TSdlAudioOutput>(); };
+    outputFactory_ = [] { return std::make_unique<TChosenAudioOutput>(); };
   }
 }
 
@@ -143,6 +143,7 @@ int TMediaDevice::OpenFile(const std::string& path, const Waiter& wait) {
 int TMediaDevice::Attach(std::unique_ptr<TSoundReader> decoder) {
   auto output = outputFactory_();
   output->SetSourceFile(sourceFile_);
+  output->SetLostHandler([this] { Lost(); });
   const std::string reason =
       output->Open(decoder->Rate(), decoder->Channels(),
                    [this](std::int16_t* dst, std::size_t n) { return Pull(dst, n); });
@@ -314,6 +315,23 @@ std::int64_t TMediaDevice::UnheardSound() {
   std::int64_t skip = 0;
   for (const auto& [from, to] : notCounted_) skip += to - std::max(from, heardTo);
   return unheard - skip;
+}
+
+void TMediaDevice::Lost() {
+  tail_.clear();
+  tailFrom_ = 0;
+  if (mode_ != TMPModes::mpPlaying) return;  // nothing was playing: nothing to tell
+  // What the output held is gone: play goes on from what was heard, once there is somewhere
+  // to play it again.
+  const std::int64_t heard = next_ - std::clamp<std::int64_t>(UnheardSound(), 0, next_);
+  notCounted_.clear();
+  if (heard != next_) {
+    reader_->Seek(heard);
+    next_ = heard;
+  }
+  mode_ = TMPModes::mpStopped;
+  interruption_ = TMediaError(TMediaError::kServerGone);
+  if (endHandler_) endHandler_();
 }
 
 int TMediaDevice::SeekToStart() {

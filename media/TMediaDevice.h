@@ -69,11 +69,13 @@ class TMediaDevice {
   const std::string& Notice() const { return notice_; }
   // What the open file's tags say of it; empty when no file is open.
   const TSoundTags& Tags() const { return tags_; }
-  // Why the sound ended before its length, when its reads failed for good while it played;
-  // said once: empty from then on, and when nothing went wrong.
+  // Why the sound ended before its length, when its reads failed for good or its sound
+  // server went away while it played; said once: empty from then on, and when nothing went
+  // wrong.
   std::string TakeInterruption();
   // Called on the output's thread, under its lock, once the sound has been handed over to
-  // its end. Set it before the first open.
+  // its end, or has stopped because the output lost its sound server. Set it before the
+  // first open.
   void SetEndHandler(std::function<void()> handler) { endHandler_ = std::move(handler); }
 
  private:
@@ -95,6 +97,9 @@ class TMediaDevice {
   void Halt();
   void Settle();  // with the lock held: playing turns to stopped once the end was heard
   std::size_t Pull(std::int16_t* dst, std::size_t frames) noexcept;
+  // With the lock held, on the output's thread: the output lost its sound server. A playing
+  // sound stops where it was heard.
+  void Lost();
   // Hands over what is left of a fade-out; returns how many frames.
   std::size_t GiveTail(std::int16_t* dst, std::size_t frames);
   void FadeIn(std::int16_t* frames, std::size_t count);

@@ -37,6 +37,7 @@ constexpr FailureText kFailureTexts[] = {
     {TMediaError::kReadFailed,
      "The file could not be read any further: playing ended where its sound could no longer "
      "be read"},
+    {TMediaError::kServerGone, "The sound server went away"},
 };
 
 }  // namespace

@@ -31,6 +31,7 @@ class TMediaError {
     kOtherRate,   // not a failure: a notice that part of the sound plays as silence
     kAborted,     // the open was given up: the program is closing
     kReadFailed,  // reads failed while the file played, however often they were tried
+    kServerGone,  // the sound server went away while the file played
   };
 
   TMediaError() = default;

@@ -44,7 +44,7 @@ Loaded Load() {
   for (const std::string& candidate : {dir + "/" + TMediaModule::kFileName,
                                        dir + "/../lib/brookwave/" + TMediaModule::kFileName}) {
     if (::access(candidate.c_str(), F_OK) != 0) continue;
-    // Kept loaded for the rest of the run: SDL and FFmpeg keep threads and state.
+    // Kept loaded for the rest of the run: PipeWire, SDL and FFmpeg keep threads and state.
     void* handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
       const char* text = ::dlerror();

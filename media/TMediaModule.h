@@ -4,7 +4,7 @@
 
 #include "TMediaBackend.h"
 
-// Loads the media module (FFmpeg, SDL, ALSA and the device layer), which is most of the
+// Loads the media module (FFmpeg, PipeWire, SDL, ALSA and the device layer), which is most of the
 // program's libraries and memory, only when sound is first needed: StartLoading begins on a
 // worker thread (the program calls it as the open dialog comes up, so the load overlaps the
 // user's choice), CreateDevice waits for it. The module is looked up beside the executable

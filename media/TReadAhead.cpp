@@ -1,5 +1,7 @@
 #include "TReadAhead.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -98,6 +100,8 @@ TReadAhead::~TReadAhead() {
 }
 
 void TReadAhead::Run(std::shared_ptr<State> state) {
+  // Named for what it does, in top and in the benchmarks' count of each thread's wake-ups.
+  pthread_setname_np(pthread_self(), "read-ahead");
   State& s = *state;
   std::int16_t* const step = s.step.data();
   const std::size_t stepFrames = s.step.size() / s.channels;

@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libfontconfig-dev libxcb1-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
-  libsdl2-dev libasound2-dev
+  libsdl2-dev libasound2-dev libpipewire-0.3-dev
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   fonts-wine fonts-roboto-unhinted fonts-comic-neue

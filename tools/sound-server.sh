@@ -10,7 +10,11 @@
 #                                    makes its quanta at least QUANTUM frames (2048 unless
 #                                    given; the server's own default is 1024)
 # Exports XDG_RUNTIME_DIR, XDG_CONFIG_HOME and DBUS_SESSION_BUS_ADDRESS for the clients, and
-# sets SERVER_PIDS. Returns non-zero when a part does not come up.
+# sets SERVER_PIDS. Returns non-zero when a part does not come up. Called again with the same
+# DIR after stop_sound_server, it brings the server back on the same session bus.
+#
+#   stop_sound_server                ends the server, its session manager and its PulseAudio
+#                                    front, as when a desktop's sound server goes away
 start_sound_server() {
   local dir=$1 rate=${2:-} quantum=${3:-2048}
   export XDG_RUNTIME_DIR="$dir/runtime" XDG_CONFIG_HOME="$dir/config"
@@ -22,17 +26,19 @@ start_sound_server() {
     printf 'context.properties = {\n  default.clock.rate = %s\n  default.clock.allowed-rates = [ %s ]\n  default.clock.min-quantum = %s\n}\n' \
       "$rate" "$rate" "$quantum" >"$XDG_CONFIG_HOME/pipewire/pipewire.conf.d/rate.conf"
   fi
-  dbus-daemon --session --nofork --address="unix:path=$XDG_RUNTIME_DIR/bus" >/dev/null 2>&1 &
-  PIDS+=($!)
-  export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
+  if [ "${DBUS_SESSION_BUS_ADDRESS:-}" != "unix:path=$XDG_RUNTIME_DIR/bus" ]; then
+    dbus-daemon --session --nofork --address="unix:path=$XDG_RUNTIME_DIR/bus" >/dev/null 2>&1 &
+    PIDS+=($!)
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
+  fi
   wait_for 30 test -S "$XDG_RUNTIME_DIR/bus" || { sound_server_failed "the session bus"; return 1; }
-  pipewire >"$dir/pipewire.log" 2>&1 &
+  pipewire >>"$dir/pipewire.log" 2>&1 &
   SERVER_PIDS=($!)
   wait_for 30 test -S "$XDG_RUNTIME_DIR/pipewire-0" ||
     { sound_server_failed "pipewire" "$dir/pipewire.log"; return 1; }
-  wireplumber >"$dir/wireplumber.log" 2>&1 &
+  wireplumber >>"$dir/wireplumber.log" 2>&1 &
   SERVER_PIDS+=($!)
-  pipewire-pulse >"$dir/pipewire-pulse.log" 2>&1 &
+  pipewire-pulse >>"$dir/pipewire-pulse.log" 2>&1 &
   SERVER_PIDS+=($!)
   PIDS+=("${SERVER_PIDS[@]}")
   wait_for 30 pactl info || { sound_server_failed "pipewire-pulse" "$dir/pipewire-pulse.log"; return 1; }
@@ -49,4 +55,12 @@ sound_server_failed() {
   echo "sound server: $1 did not come up" >&2
   [ -n "${2:-}" ] && [ -s "$2" ] && tail -n 5 "$2" | sed 's/^/  /' >&2
   return 0
+}
+
+stop_sound_server() {
+  kill "${SERVER_PIDS[@]}" 2>/dev/null || true
+  wait "${SERVER_PIDS[@]}" 2>/dev/null || true
+  # Gone for its clients too: nothing answers on its sockets.
+  rm -f "$XDG_RUNTIME_DIR/pipewire-0" "$XDG_RUNTIME_DIR/pipewire-0.lock" \
+    "$XDG_RUNTIME_DIR/pulse/native"
 }

@@ -10,7 +10,7 @@ start_sound_server "$WORK/sound" 44100 || fail "the private sound server did not
 start_accessibility
 # Qt names the application after its binary: the player sets no application name.
 app=$(basename "$BROOKWAVE")
-start_player pipewire
+start_player default
 
 atspi wait "$app" application "$app" 15 || fail "the player is not on the accessibility bus"
 # A plain top-level widget is a "filler" on the bus; one that reports itself as a window

@@ -13,7 +13,7 @@ PLAYER_IF=org.mpris.MediaPlayer2.Player
 
 # start_player_with [ARG]: the player through the sound server, given ARG.
 start_player_with() {
-  SDL_AUDIODRIVER=pipewire "$BROOKWAVE" "$@" >>"$WORK/player.log" 2>&1 &
+  env -u SDL_AUDIODRIVER "$BROOKWAVE" "$@" >>"$WORK/player.log" 2>&1 &
   PLAYER=$!
   PIDS+=($PLAYER)
   wait_for 30 main_window || fail "no main window appeared for: $*"
@@ -198,7 +198,7 @@ wait_for 20 sh -c "[ \$(xdotool search --onlyvisible --name '^Brookwave\$' | wc 
 rm -f "$WORK/heard.raw"
 SONG="$WORK/plain.wav"
 record_start
-SDL_AUDIODRIVER=pipewire "$BROOKWAVE" "$WORK/plain.wav" >"$WORK/second.log" 2>&1 &
+env -u SDL_AUDIODRIVER "$BROOKWAVE" "$WORK/plain.wav" >"$WORK/second.log" 2>&1 &
 second=$!
 wait_gone $second
 wait_for 30 sh -c "gdbus call --session --dest $NAME --object-path /org/mpris/MediaPlayer2 \
@@ -218,7 +218,7 @@ echo "second start with a file: ended with 0, one window, heard its file"
 # (Whether the server played it without a break, or lost a period while the machine was
 # busy, is printed, not judged: that is the machine's speed.)
 track=$(track_id)
-SDL_AUDIODRIVER=pipewire "$BROOKWAVE" "$WORK/noise.mp3" >"$WORK/second.log" 2>&1 &
+env -u SDL_AUDIODRIVER "$BROOKWAVE" "$WORK/noise.mp3" >"$WORK/second.log" 2>&1 &
 second=$!
 wait_gone $second
 one_box_then_ok "a bad file from a second start"

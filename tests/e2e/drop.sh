@@ -9,7 +9,7 @@ start_display
 start_sound_server "$WORK/sound" 44100 || fail "the private sound server did not start"
 start_accessibility
 app=$(basename "$BROOKWAVE")
-start_player pipewire
+start_player default
 atspi wait "$app" text File 15 || fail "the player is not on the accessibility bus"
 
 song="$WORK/music/a song.wav"

@@ -20,7 +20,7 @@ for kind in mp3 wav wma; do
   rm -f "$WORK/heard.raw"
   # A file given on the command line plays from its start once open: heard from there.
   record_start
-  SDL_AUDIODRIVER=pipewire "$BROOKWAVE" "$song" >"$WORK/player.log" 2>&1 &
+  env -u SDL_AUDIODRIVER "$BROOKWAVE" "$song" >"$WORK/player.log" 2>&1 &
   PLAYER=$!
   PIDS+=($PLAYER)
   wait_for 30 main_window || fail "$kind: no main window appeared"

@@ -106,11 +106,14 @@ fail_reads() { echo eio >"$STALL_CONTROL.new" && mv "$STALL_CONTROL.new" "$STALL
 resume_reads() { rm -f "$STALL_CONTROL"; }
 
 # Records what the private sound server's sink plays into $WORK/heard.raw (44.1 kHz stereo).
+# Returns once the server records: a sound started right after is recorded from its start.
 record_start() {
   parecord --device=brookwave.monitor --latency-msec=20 --raw --format=s16le --rate=44100 \
     --channels=2 "$WORK/heard.raw" &
   RECORDER=$!
   PIDS+=($RECORDER)
+  recording() { [ -n "$(pactl list short source-outputs)" ]; }
+  wait_for 20 recording || fail "the recorder did not start"
 }
 # Stops recording; the recorder writes what it holds when interrupted.
 record_stop() {
@@ -136,8 +139,14 @@ start_display() {
   sleep 1
 }
 
+# The output a test that plays through the private sound server gives start_player: the
+# player's own choice (PipeWire's own stream), unless the test's registration names one of
+# SDL's drivers for the server in E2E_SDL_DRIVER, to play the same test through SDL.
+SERVER_OUTPUT=${E2E_SDL_DRIVER:-default}
+
 # start_player [DRIVER]: starts the player with SDL's disk output, collected into
-# $WORK/out.raw, or with SDL's audio driver DRIVER (a sound server's, say).
+# $WORK/out.raw, with the player's own choice of output (default: as a desktop starts it,
+# with no SDL_AUDIODRIVER), or with SDL's audio driver DRIVER (a sound server's, say).
 start_player() {
   if [ "${1:-}" = default ]; then
     env -u SDL_AUDIODRIVER "$BROOKWAVE" >"$WORK/player.log" 2>&1 &

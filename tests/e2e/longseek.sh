@@ -10,7 +10,7 @@ start_sound_server "$WORK/sound" 44100 || fail "the private sound server did not
 ffmpeg -v error -f lavfi -i "sine=f=440:d=2400:r=44100" -ac 2 -c:a wmav2 -b:a 64k \
   "$WORK/long.wma" || fail "the long WMA could not be made"
 
-SDL_AUDIODRIVER=pipewire "$BROOKWAVE" >"$WORK/player.log" 2>&1 &
+env -u SDL_AUDIODRIVER "$BROOKWAVE" >"$WORK/player.log" 2>&1 &
 PLAYER=$!
 PIDS+=($PLAYER)
 wait_for 30 main_window || fail "no main window appeared"

@@ -64,7 +64,7 @@ start_screen_reader
 app=$(basename "$BROOKWAVE")
 song="$WORK/tune.wav"
 "$E2E_TOOL" wav "$song" 8000
-start_player pipewire
+start_player default
 atspi wait "$app" application "$app" 30 || fail "the player is not on the accessibility bus"
 xdotool windowactivate --sync "$MAIN" 2>/dev/null || true
 wait_for 30 said "Brookwave frame." || fail "Orca did not name the window; it said:

@@ -51,7 +51,7 @@ ahead() { "$E2E_TOOL" ahead "$1" "$SONG"; }
 
 # A file on the command line ("Open with" while no player runs) plays.
 record_start
-SDL_AUDIODRIVER=pipewire "$BROOKWAVE" "$SONG" >"$WORK/player.log" 2>&1 &
+env -u SDL_AUDIODRIVER "$BROOKWAVE" "$SONG" >"$WORK/player.log" 2>&1 &
 PLAYER=$!
 PIDS+=($PLAYER)
 wait_for 30 main_window || fail "no main window appeared"

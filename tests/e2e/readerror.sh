@@ -17,7 +17,7 @@ mkdir -p "$WORK/disk"
 cp "$WORK/disk/song.wav" "$WORK/disk/again.wav"
 start_stallfs "$WORK/disk" "$WORK/share" "$WORK/switch"
 app=$(basename "$BROOKWAVE")
-start_player pipewire
+start_player "$SERVER_OUTPUT"
 atspi wait "$app" application "$app" 15 || fail "the player is not on the accessibility bus"
 
 # A moment of failing reads: retried, nothing lost.

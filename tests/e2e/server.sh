@@ -3,8 +3,9 @@
 # for it and with the player's own choice: play a file through the real window, pause in the
 # middle, resume, play to the end. What the server's sink played holds every sample of the
 # file once, in order: nothing lost or repeated at the pause, nothing cut at the start or the
-# end. Left to choose, the player talks to PipeWire directly, not through its PulseAudio
-# layer, which costs the server ten times the wake-ups.
+# end. Left to choose, the player plays through a PipeWire stream of its own: not through
+# SDL, whose PipeWire driver wakes twice per quantum, nor through PipeWire's PulseAudio layer,
+# which costs the server ten times the wake-ups.
 . "$(dirname "$0")/lib.sh"
 start_display
 start_sound_server "$WORK/sound" 44100 || fail "the private sound server did not start"
@@ -18,10 +19,16 @@ for driver in pulseaudio pipewire default; do
   start_player "$driver"
   open_file "$song"
   click 339 38; sleep 1.5  # Play
+  # The output's threads: PipeWire's loop of the player's own stream, or SDL's audio thread.
+  threads=$(cat /proc/"$PLAYER"/task/*/comm)
   if [ "$driver" = default ]; then
     streams=$(pactl list sink-inputs)
     grep -q 'application.name = "Brookwave"' <<<"$streams" || fail "no stream named after the player"
     ! grep -q 'client.api = "pipewire-pulse"' <<<"$streams" || fail "default: went through the PulseAudio layer"
+    grep -qx pw-output <<<"$threads" || fail "default: not the player's own PipeWire stream"
+    ! grep -q '^SDLAudio' <<<"$threads" || fail "default: played through SDL"
+  else
+    grep -q '^SDLAudio' <<<"$threads" || fail "$driver: not played through SDL"
   fi
   click 299 70; sleep 1.0  # Pause
   click 299 70            # Pause again: plays on, to the end

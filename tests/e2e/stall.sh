@@ -21,7 +21,7 @@ song="$WORK/share/slow song.wav"
 cmp -s "$WORK/disk/slow song.wav" "$song" || fail "the mount does not show the file as it is"
 heard_the_end() { [ "$("$E2E_TOOL" find "$WORK/heard.raw" "$song" 7950 50)" -ge 1 ]; }
 
-start_player pipewire
+start_player default
 open_file "$song"
 record_start
 click 339 38  # Play
@@ -137,7 +137,7 @@ resume_reads
 expect_exit_0
 
 # The same while a file plays and its reads hang.
-start_player pipewire
+start_player default
 open_file "$song"
 click 339 38  # Play
 sleep 1

@@ -19,7 +19,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$VERSION" ] || fail "Version is $(field Version)"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture is $(field Architecture)"
 depends=$(field Depends)
-for need in libqt6widgets6 libqt6gui6 libavformat libavcodec libswresample libsdl2 \
+for need in libqt6widgets6 libqt6gui6 libavformat libavcodec libswresample libsdl2 libpipewire \
   fonts-wine fonts-roboto-unhinted fonts-comic-neue; do
   echo "$depends" | grep -q "$need" || fail "Depends lacks $need: $depends"
 done

@@ -143,6 +143,36 @@ TEST_P(MediaSound, ABufferingOutputHearsEverythingOnceAndThePositionFollowsIt) {
   EXPECT_EQ(device_.Position(), ms(1000));
 }
 
+// The sound server goes away while the file plays: what the output held is lost, the sound
+// stops where it was heard and the device says why, once, as it says why reads that failed
+// ended the sound. Play goes on from there (fading in) once there is a server again. While
+// paused, a server going away interrupts nothing and is not mentioned.
+TEST_P(MediaSound, ALostServerStopsTheSoundWhereItWasHeardAndSaysSoOnce) {
+  int ends = 0;
+  device_.SetEndHandler([&] { ++ends; });
+  out_.SetDelay(1000);
+  device_.Play();
+  out_.Advance(3000);
+  out_.LoseServer();
+  EXPECT_EQ(device_.CurrentMode(), TMPModes::mpStopped);
+  EXPECT_EQ(device_.Position(), 2000 * 1000 / reference_.rate);
+  EXPECT_EQ(ends, 1) << "the player hears of the stop at once";
+  EXPECT_EQ(device_.TakeInterruption(), "The sound server went away");
+  EXPECT_EQ(device_.TakeInterruption(), "");
+  device_.Play();
+  PlayToTheEnd();
+  EXPECT_EQ(Mismatch({{0, 2000}, {2000, reference_.Frames(), fixtures::Fade::In}}), "");
+
+  ASSERT_EQ(device_.SeekToStart(), 0);
+  device_.Play();
+  out_.Advance(3000);
+  device_.Pause();
+  out_.Advance(2000);
+  out_.LoseServer();
+  EXPECT_EQ(device_.CurrentMode(), TMPModes::mpPaused);
+  EXPECT_EQ(device_.TakeInterruption(), "");
+}
+
 TEST_P(MediaSound, SeekLandsOnTheExactFrame) {
   const std::int32_t length = device_.Length();
   for (const std::int32_t ms : {0, 7, 180, 201, 1234, length - 30, length}) {

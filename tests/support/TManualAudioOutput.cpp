@@ -8,9 +8,13 @@ class TManualAudioOutputProxy : public TAudioOutput {
   explicit TManualAudioOutputProxy(TManualAudioOutput& clock) : clock_(clock) {}
   ~TManualAudioOutputProxy() override { Close(); }
 
+  // The handler reaches the clock with the open: an output made but never opened (a file
+  // handed over that failed) leaves the one of the output that plays.
+  void SetLostHandler(Lost lost) override { lost_ = std::move(lost); }
   std::string Open(int rate, int channels, Pull pull) override {
     if (!clock_.failText_.empty()) return clock_.failText_;
     clock_.pull_ = std::move(pull);
+    clock_.lost_ = lost_;
     clock_.driven_ = this;
     clock_.rate_ = rate;
     clock_.channels_ = channels;
@@ -30,6 +34,7 @@ class TManualAudioOutputProxy : public TAudioOutput {
     clock_.open_ = false;
     clock_.running_ = false;
     clock_.pull_ = nullptr;
+    clock_.lost_ = nullptr;
   }
   // Stopping lets what is queued play out as time passes (Advance).
   std::string SetRunning(bool running) override {
@@ -38,13 +43,7 @@ class TManualAudioOutputProxy : public TAudioOutput {
     return {};
   }
   void Drop() override {
-    if (!Driven()) return;
-    // What the output still held is never heard.
-    const std::size_t drop =
-        std::min(clock_.queued_ * static_cast<std::size_t>(clock_.channels_), clock_.heard_.size());
-    clock_.heard_.resize(clock_.heard_.size() - drop);
-    clock_.queued_ = 0;
-    clock_.running_ = false;
+    if (Driven()) clock_.DropQueued();
   }
   std::size_t Buffered() override { return Driven() ? clock_.queued_ : 0; }
   bool RealTime() const override { return false; }
@@ -55,11 +54,27 @@ class TManualAudioOutputProxy : public TAudioOutput {
   bool Driven() const { return clock_.driven_ == this; }
 
   TManualAudioOutput& clock_;
+  Lost lost_;
   bool opened_ = false;
 };
 
 TAudioOutputFactory TManualAudioOutput::Factory() {
   return [this] { return std::make_unique<TManualAudioOutputProxy>(*this); };
+}
+
+void TManualAudioOutput::DropQueued() {
+  // What the output still held is never heard.
+  const std::size_t drop = std::min(queued_ * static_cast<std::size_t>(channels_), heard_.size());
+  heard_.resize(heard_.size() - drop);
+  queued_ = 0;
+  running_ = false;
+}
+
+void TManualAudioOutput::LoseServer() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (!open_) return;
+  if (lost_) lost_();  // while Buffered() still counts what is held, as a real output
+  DropQueued();
 }
 
 std::size_t TManualAudioOutput::Advance(std::size_t frames) {

@@ -32,6 +32,10 @@ class TManualAudioOutput {
   // The next opens fail with this text (empty: they succeed again).
   void FailOpens(std::string text) { failText_ = std::move(text); }
 
+  // The sound server goes away: the device hears of it, what the output held is never
+  // heard, and it asks for nothing until the device runs it again.
+  void LoseServer();
+
   // Lets `frames` frames of time pass: pulls them in periods of Period() frames while the
   // device keeps the output running. Returns how many frames the device supplied.
   std::size_t Advance(std::size_t frames);
@@ -49,10 +53,12 @@ class TManualAudioOutput {
 
  private:
   friend class TManualAudioOutputProxy;
+  void DropQueued();
 
   std::recursive_mutex lock_;
   TAudioOutput::Pull pull_;
   const void* driven_ = nullptr;  // the proxy opened last
+  TAudioOutput::Lost lost_;
   std::string failText_;
   bool open_ = false;
   bool running_ = false;

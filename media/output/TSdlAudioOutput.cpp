@@ -30,18 +30,22 @@ std::string SdlError() {
 }
 
 // Who the sound server is told plays, for its volume controls and its rules: the
-// application's name, its icon (the desktop entry's), and that it plays music. SDL 2 has
-// hints for the name and the role, but its PulseAudio driver passes on no role; the rest
-// reaches PipeWire's own driver through PIPEWIRE_PROPS and PulseAudio's through PULSE_PROP_*,
-// which the sound libraries read as a stream connects. What the user has set in the
-// environment stands.
+// application's name, its desktop entry (whose id names its icon too), and that it plays
+// music. SDL 2 has hints for the name and the role, but its PulseAudio driver passes on no
+// role; the rest reaches SDL's PipeWire driver through PIPEWIRE_PROPS and its PulseAudio one
+// through PULSE_PROP_*, which the sound libraries read as a stream connects. What the user
+// has set in the environment stands.
 void TellTheSoundServerWhoPlays() {
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Brookwave");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_ROLE, "Music");
   static const bool once = [] {
     // Under SdlAudioCalls(), before the first sound library is loaded.
-    setenv("PIPEWIRE_PROPS", "{ application.icon-name = \"" BROOKWAVE_APP_ID "\" }", 0);
+    setenv("PIPEWIRE_PROPS",
+           "{ application.icon-name = \"" BROOKWAVE_APP_ID "\" application.id = \"" BROOKWAVE_APP_ID
+           "\" }",
+           0);
     setenv("PULSE_PROP_application.icon_name", BROOKWAVE_APP_ID, 0);
+    setenv("PULSE_PROP_application.id", BROOKWAVE_APP_ID, 0);
     setenv("PULSE_PROP_media.role", "music", 0);
     return true;
   }();
@@ -56,17 +60,6 @@ std::mutex& SdlAudioCalls() {
 }
 
 }  // namespace
-
-int TSdlAudioOutput::PeriodFrames(int rate) {
-  // The longest power of two that is no longer than kLongestPeriod at this rate: what a
-  // stop still plays out, and the fewest wake-ups that allows.
-  int frames = 64;
-  while (frames < 32768 &&
-         std::int64_t{frames} * 2 * 1000 <= std::int64_t{rate} * kLongestPeriod.count()) {
-    frames *= 2;
-  }
-  return frames;
-}
 
 TSdlAudioOutput::~TSdlAudioOutput() {
   Close();
@@ -142,29 +135,10 @@ std::string TSdlAudioOutput::OpenDevice(bool start) {
   // Opened with no allowed changes: SDL converts our format to the device's, so frame
   // counts stay ours.
   SDL_AudioSpec have;
-  SDL_AudioDeviceID device = 0;
-  // SDL tries its PulseAudio driver before its PipeWire one. On a PipeWire desktop (Debian's
-  // default) PulseAudio is PipeWire's compatibility layer, through which the server wakes
-  // about ten times as often for the same sound. So where the user has chosen no driver,
-  // PipeWire's own goes first; without a PipeWire server it fails (in about 4 ms, not
-  // spent again on later opens), and SDL's own order follows as before.
-  static bool noPipeWireServer = false;  // under SdlAudioCalls()
-  if (!noPipeWireServer && SDL_GetHint(SDL_HINT_AUDIODRIVER) == nullptr) {
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire");
-    const int init = SDL_InitSubSystem(SDL_INIT_AUDIO);
-    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    noPipeWireServer = init != 0;
-    if (init == 0) {
-      device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-      if (device == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    return "no sound system: " + SdlError();
   }
-  if (device == 0) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      return "no sound system: " + SdlError();
-    }
-    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  }
+  SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device == 0) {
     const char* driver = SDL_GetCurrentAudioDriver();
     std::string reason = SdlError();

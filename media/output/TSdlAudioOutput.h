@@ -40,9 +40,6 @@ class TSdlAudioOutput : public TAudioOutput {
 
   void Drop() override;
 
-  // Frames SDL asks for at each wake-up of its audio thread, at this rate.
-  static int PeriodFrames(int rate);
-  static constexpr std::chrono::milliseconds kLongestPeriod{50};
   // How long a stopped device stays open, giving silence, after the last sound handed over
   // should have been heard. SDL's PipeWire driver drops what the server has not played when
   // the device closes, and the server's own latency (its quantum, up to about 170 ms on a
