@@ -111,6 +111,7 @@ echo "mapped: $(windows | head -1)"
 pointer_up
 screen_shot "$WORK/shown.png"
 [ "$(identify -format '%wx%h' "$WORK/shown.png")" = 1024x768 ] || fail "grim took no screen shot"
+convert "$WORK/shown.png" -crop "403x109+$WX+$WY" +repage "$WORK/designed.png"
 
 # A drag on the bare caption bar: the compositor moves the window with the pointer, by the
 # travel after the first movement, which hands the move over to it.
@@ -147,4 +148,33 @@ echo "About: the box closed"
 click 388 11  # Close
 expect_exit_0
 echo "close button: the program ended with exit code 0"
+
+# An output at scale 2: the window shows as the designed one enlarged, 806 x 218 of the
+# screen's pixels, and the caption bar and the close button work where they show.
+swaymsg output HEADLESS-1 resolution 2048x1536 scale 2 >/dev/null || fail "sway did not take scale 2"
+pointer move 0 0
+"${as_client[@]}" QT_QPA_PLATFORM=wayland SDL_AUDIODRIVER=dummy \
+  "$BROOKWAVE" >"$WORK/player.log" 2>&1 &
+PLAYER=$!
+PIDS+=($PLAYER)
+wait_for 30 main_at || fail "at scale 2, no window of 403 x 109 in the compositor's units: $(windows)"
+read -r WX WY < <(main_at)
+sleep 0.5
+screen_shot "$WORK/shown2.png"
+[ "$(identify -format '%wx%h' "$WORK/shown2.png")" = 2048x1536 ] || fail "at scale 2 the screen is $(identify -format '%wx%h' "$WORK/shown2.png")"
+convert "$WORK/shown2.png" -crop "806x218+$((2 * WX))+$((2 * WY))" +repage "$WORK/zoomed.png"
+convert "$WORK/designed.png" -filter point -resize 200% "$WORK/expected.png"
+differ=$(compare -metric AE "$WORK/zoomed.png" "$WORK/expected.png" null: 2>&1 || true)
+echo "scale 2: 806 x 218 shown, $differ of 175708 pixels differ from the designed window enlarged (the text is drawn anew)"
+[ "$differ" -lt 5271 ] || fail "at scale 2, $differ pixels differ from the designed window enlarged"
+point 340 10
+pointer press
+point 339 10
+for step in 1 2 3 4; do point $((339 - 15 * step)) $((10 + 10 * step)); done
+pointer release
+wait_for 20 moved || fail "at scale 2, dragged by (-60, 40) from $WX $WY, the window is at $(main_at)"
+read -r WX WY < <(main_at)
+click 388 11  # Close
+expect_exit_0
+echo "scale 2: dragged, and closed by its close button"
 echo "wayland: ok"
