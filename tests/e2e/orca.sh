@@ -107,7 +107,12 @@ after=$(buttons_named "$mark" | paste -sd,)
 # the key it heard, however the position moves.
 mark=$(spoken_count)
 xdotool key space
-played_on() { [ "$(atspi text "$app" text Position)" = "6 seconds" ]; }
+# A reader's call can take longer than a second on a busy machine: any reading from 6 s on.
+played_on() {
+  local shown
+  shown=$(atspi text "$app" text Position)
+  [ "${shown% seconds}" != "$shown" ] && [ "${shown% seconds}" -ge 6 ]
+}
 wait_for 30 played_on || fail "the file did not play: the position reads '$(atspi text "$app" text Position)'"
 meanwhile=$(spoken | tail -n +"$((mark + 1))")
 [ "$meanwhile" = "space " ] || fail "while the file played Orca said:
