@@ -82,6 +82,9 @@ wait_for 30 has_file || fail "no file open"
 sleep 0.5
 shot "$WORK/expected-1.png"
 for n in 2 3; do convert "$WORK/expected-1.png" -filter point -resize "$((n * 100))%" "$WORK/expected-$n.png"; done
+# The task bar of a zoomed desktop finds the icon at its larger sizes too.
+icons=$(xprop -id "$MAIN" _NET_WM_ICON | grep -o 'Icon ([0-9]* x' | grep -o '[0-9]*' | sort -n | paste -sd' ')
+[ "$icons" = "16 32 48 64 96 128" ] || fail "the window offers icons of $icons pixels"
 click 388 11
 wait_for 30 player_gone || fail "the close button did not close"
 
