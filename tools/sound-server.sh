@@ -38,6 +38,9 @@ start_sound_server() {
     { sound_server_failed "pipewire" "$dir/pipewire.log"; return 1; }
   wireplumber >>"$dir/wireplumber.log" 2>&1 &
   SERVER_PIDS+=($!)
+  # The PulseAudio front makes its folder only when it is missing, and gives up when a
+  # client (pactl below, asking whether it is up yet) made it in between: it is made first.
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR/pulse"
   pipewire-pulse >>"$dir/pipewire-pulse.log" 2>&1 &
   SERVER_PIDS+=($!)
   PIDS+=("${SERVER_PIDS[@]}")
