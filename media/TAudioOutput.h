@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,21 @@ class TAudioOutput {
   // silence for the period, which counts as nothing handed over, and asks again.
   using Pull = std::function<std::size_t(std::int16_t* dst, std::size_t frames)>;
   static constexpr std::size_t kWaiting = static_cast<std::size_t>(-1);
+  // What an output does with `pull` at each wake-up, while `running`: the frames written to
+  // `dst` (0 while nothing is there yet), and `running` cleared once nothing is left. A
+  // failing `pull` counts as nothing left.
+  static std::size_t Take(const Pull& pull, std::int16_t* dst, std::size_t frames, bool& running) {
+    if (!running) return 0;
+    std::size_t got = 0;
+    try {
+      got = pull(dst, frames);
+    } catch (...) {
+      got = 0;
+    }
+    if (got == kWaiting) return 0;
+    if (got == 0) running = false;
+    return std::min(got, frames);
+  }
   // Called on the output's thread when it stopped playing for good on its own (its sound
   // server went away): what it held is lost, Buffered() counts it until the call returns and
   // is 0 after, and `pull` is not called again until SetRunning(true), which tries anew.

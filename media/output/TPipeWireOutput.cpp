@@ -441,20 +441,8 @@ void TPipeWireOutput::Process() noexcept {
   std::size_t frames = data.maxsize / stride;
   if (buffer->requested > 0) frames = std::min<std::size_t>(frames, buffer->requested);
   auto* dst = static_cast<std::int16_t*>(data.data);
-  std::size_t got = 0;
-  if (running_ && !closing_) {
-    try {
-      got = pull_(dst, frames);
-    } catch (...) {
-      got = 0;
-    }
-    if (got == kWaiting) {
-      got = 0;  // nothing yet: a quantum of silence, and the next one asks again
-    } else {
-      got = std::min(got, frames);
-      if (got == 0) running_ = false;  // nothing left: stop asking
-    }
-  }
+  // Nothing yet: a quantum of silence, and the next one asks again.
+  const std::size_t got = closing_ ? 0 : Take(pull_, dst, frames, running_);
   std::memset(dst + got * static_cast<std::size_t>(channels_), 0, (frames - got) * stride);
   data.chunk->offset = 0;
   data.chunk->stride = static_cast<std::int32_t>(stride);

@@ -269,21 +269,10 @@ void TSdlAudioOutput::Callback(void* linkData, Uint8* stream, int len) noexcept 
   }
   const std::size_t frameBytes = sizeof(std::int16_t) * static_cast<std::size_t>(out->channels_);
   const std::size_t frames = static_cast<std::size_t>(len) / frameBytes;
-  std::size_t got = 0;
-  if (out->running_) {
-    try {
-      got = out->pull_(reinterpret_cast<std::int16_t*>(stream), frames);
-    } catch (...) {
-      got = 0;
-    }
-    if (got == kWaiting) {
-      got = 0;  // nothing yet: a period of silence, and the next call asks again
-    } else {
-      got = std::min(got, frames);
-      // Nothing left: stop asking. The device closes once what it holds has been heard.
-      if (got == 0) out->running_ = false;
-    }
-  }
+  // Nothing yet: a period of silence. Nothing left: no more asking, and the device closes
+  // once what it holds has been heard.
+  const std::size_t got =
+      Take(out->pull_, reinterpret_cast<std::int16_t*>(stream), frames, out->running_);
   if (got < frames) {
     std::memset(stream + got * frameBytes, 0, static_cast<std::size_t>(len) - got * frameBytes);
   }

@@ -115,11 +115,14 @@ convert "$WORK/shown.png" -crop "403x109+$WX+$WY" +repage "$WORK/designed.png"
 
 # A drag on the bare caption bar: the compositor moves the window with the pointer, by the
 # travel after the first movement, which hands the move over to it.
-point 340 10
-pointer press
-point 339 10
-for step in 1 2 3 4; do point $((339 - 15 * step)) $((10 + 10 * step)); done
-pointer release
+drag_bar() {
+  point 340 10
+  pointer press
+  point 339 10
+  for step in 1 2 3 4; do point $((339 - 15 * step)) $((10 + 10 * step)); done
+  pointer release
+}
+drag_bar
 moved() { [ "$(main_at)" = "$((WX - 60)) $((WY + 40))" ]; }
 wait_for 20 moved || fail "dragged by (-60, 40) after the first pixel from $WX $WY, the window is at $(main_at)"
 echo "caption bar drag: from $WX $WY to $(main_at)"
@@ -167,11 +170,7 @@ convert "$WORK/designed.png" -filter point -resize 200% "$WORK/expected.png"
 differ=$(compare -metric AE "$WORK/zoomed.png" "$WORK/expected.png" null: 2>&1 || true)
 echo "scale 2: 806 x 218 shown, $differ of 175708 pixels differ from the designed window enlarged (the text is drawn anew)"
 [ "$differ" -lt 5271 ] || fail "at scale 2, $differ pixels differ from the designed window enlarged"
-point 340 10
-pointer press
-point 339 10
-for step in 1 2 3 4; do point $((339 - 15 * step)) $((10 + 10 * step)); done
-pointer release
+drag_bar
 wait_for 20 moved || fail "at scale 2, dragged by (-60, 40) from $WX $WY, the window is at $(main_at)"
 read -r WX WY < <(main_at)
 click 388 11  # Close
