@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QString>
 #include <QTimer>
+#include <type_traits>
 
 #include "TApplication.h"
 #include "TImage.h"
@@ -66,47 +67,222 @@ void RegisterUnit1Classes() {
                                [](TComponent* owner) { return new TMediaPlayer(owner); });
 }
 
-template <class T>
-void TForm1::Bind(T*& field, const char* name) {
-  field = dynamic_cast<T*>(FindComponent(name));
-  if (field == nullptr) {
-    throw Exception(std::string("The window description has no ") + name + " of the right kind");
-  }
+namespace {
+
+using Role = TControl::Role;
+using NotifyMethod = void (TForm1::*)(TObject* sender);
+using MouseMethod = void (TForm1::*)(TObject* sender, TMouseButton button, TShiftState shift, int x,
+                                     int y);
+
+// A number of seconds as a reader says it.
+std::string WithSeconds(const std::string& shown) {
+  if (shown.empty()) return shown;
+  return shown + (shown == "1" || shown == "-1" ? " second" : " seconds");
 }
+
+// The member of the form that holds a component, whatever the component's class.
+struct FieldAccess {
+  // Sets the member to `found`; false when `found` is missing or of another kind.
+  bool (*set)(TForm1& form, TComponent* found);
+  // The member as a control; null for a component that is no control (a timer, say).
+  TControl* (*control)(const TForm1& form);
+};
+
+template <auto member>
+constexpr FieldAccess Field{
+    [](TForm1& form, TComponent* found) {
+      using T = std::remove_pointer_t<std::remove_cvref_t<decltype(form.*member)>>;
+      form.*member = dynamic_cast<T*>(found);
+      return form.*member != nullptr;
+    },
+    [](const TForm1& form) -> TControl* {
+      using T = std::remove_pointer_t<std::remove_cvref_t<decltype(form.*member)>>;
+      if constexpr (std::is_base_of_v<TControl, T>) {
+        return form.*member;
+      } else {
+        return nullptr;
+      }
+    }};
+
+// A handler the window description names for one of a component's events.
+template <class Method>
+struct Handler {
+  const char* name = nullptr;
+  Method method = nullptr;
+};
+
+// Where a control stands in the keyboard's way round the window (see kComponents).
+enum class Tab { No, Stop, First };
+
+// A key that clicks a control wherever the focus is. A media key works whatever modifiers
+// are held; a letter only with Ctrl and nothing else.
+struct Shortcut {
+  int key = 0;
+  bool ctrl = false;
+
+  bool Matches(int pressed, TShiftState shift) const {
+    if (key == 0 || pressed != key) return false;
+    return !ctrl || (shift.ctrl && !shift.alt && !shift.shift);
+  }
+};
+
+// One component of the window description, and all the form does with it.
+struct ComponentRow {
+  FieldAccess field;
+  const char* name;                 // in the window description
+  Handler<NotifyMethod> handler{};  // its click, or a timer's tick
+  Handler<MouseMethod> mouseDown{};
+  // What a screen reader is told; a control without a role is not shown to it.
+  Role role = Role::None;
+  const char* accessibleName = nullptr;
+  // How the text of a text box is read out, when not as shown.
+  std::string (*readAs)(const std::string& shown) = nullptr;
+  // Off for a text that changes every second on its own: a reader reads it when asked, and
+  // is not made to speak it every second.
+  bool announces = true;
+  Tab tab = Tab::No;
+  Shortcut shortcut{};
+  // Moves, minimizes or closes the window, which works while a file opens.
+  bool worksWhileBusy = false;
+};
+
+// The rows come in the order in which a screen reader finds the controls with a role: the
+// caption bar and its menu, then the window below it. Tab goes round the tab stops in the
+// same order, starting at the open button, the first thing one does in the window.
+constexpr ComponentRow kComponents[] = {
+    // The caption bar.
+    {.field = Field<&TForm1::CaptionPanel>,
+     .name = "CaptionPanel",
+     .mouseDown = {"CaptionPanelMouseDown", &TForm1::CaptionPanelMouseDown},
+     .worksWhileBusy = true},
+    {.field = Field<&TForm1::SysIconImage>, .name = "SysIconImage"},
+    {.field = Field<&TForm1::CaptionLabel>, .name = "CaptionLabel"},
+    {.field = Field<&TForm1::Options>,
+     .name = "Options",
+     .handler = {"OptionsClick", &TForm1::OptionsClick},
+     .role = Role::MenuButton,
+     .accessibleName = "Options",
+     .tab = Tab::Stop},
+    {.field = Field<&TForm1::Changeskin>,
+     .name = "Changeskin",
+     .handler = {"ChangeskinClick", &TForm1::ChangeskinClick},
+     .role = Role::MenuItem,
+     .accessibleName = "Change Skins",
+     .tab = Tab::Stop},
+    {.field = Field<&TForm1::About>,
+     .name = "About",
+     .handler = {"AboutClick", &TForm1::AboutClick},
+     .role = Role::MenuItem,
+     .accessibleName = "About",
+     .tab = Tab::Stop},
+    {.field = Field<&TForm1::Help>,
+     .name = "Help",
+     .handler = {"HelpClick", &TForm1::HelpClick},
+     .role = Role::MenuItem,
+     .accessibleName = "Help",
+     .tab = Tab::Stop},
+    {.field = Field<&TForm1::MinimizeButton>,
+     .name = "MinimizeButton",
+     .handler = {"MinimizeButtonClick", &TForm1::MinimizeButtonClick},
+     .role = Role::Button,
+     .accessibleName = "Minimize",
+     .tab = Tab::Stop,
+     .worksWhileBusy = true},
+    {.field = Field<&TForm1::CloseButton>,
+     .name = "CloseButton",
+     .handler = {"CloseButtonClick", &TForm1::CloseButtonClick},
+     .role = Role::Button,
+     .accessibleName = "Close",
+     .tab = Tab::Stop,
+     .worksWhileBusy = true},
+    // The file and the transport.
+    {.field = Field<&TForm1::OpenButton>,
+     .name = "OpenButton",
+     .handler = {"OpenButtonClick", &TForm1::OpenButtonClick},
+     .role = Role::Button,
+     .accessibleName = "Open",
+     .tab = Tab::First,
+     .shortcut = {.key = Qt::Key_O, .ctrl = true}},
+    {.field = Field<&TForm1::FileText>,
+     .name = "FileText",
+     .role = Role::Text,
+     .accessibleName = "File"},
+    {.field = Field<&TForm1::RewButton>,
+     .name = "RewButton",
+     .handler = {"RewButtonClick", &TForm1::RewButtonClick},
+     .role = Role::Button,
+     .accessibleName = "Rewind",
+     .tab = Tab::Stop},
+    {.field = Field<&TForm1::PlayButton>,
+     .name = "PlayButton",
+     .handler = {"PlayButtonClick", &TForm1::PlayButtonClick},
+     .role = Role::Button,
+     .accessibleName = "Play",
+     .tab = Tab::Stop,
+     .shortcut = {.key = Qt::Key_MediaPlay}},
+    {.field = Field<&TForm1::FFButton>,
+     .name = "FFButton",
+     .handler = {"FFButtonClick", &TForm1::FFButtonClick},
+     .role = Role::Button,
+     .accessibleName = "Fast forward",
+     .tab = Tab::Stop},
+    {.field = Field<&TForm1::PauseButton>,
+     .name = "PauseButton",
+     .handler = {"PauseButtonClick", &TForm1::PauseButtonClick},
+     .role = Role::Button,
+     .accessibleName = "Pause",
+     .tab = Tab::Stop,
+     .shortcut = {.key = Qt::Key_MediaPause}},
+    {.field = Field<&TForm1::StopButton>,
+     .name = "StopButton",
+     .handler = {"StopButtonClick", &TForm1::StopButtonClick},
+     .role = Role::Button,
+     .accessibleName = "Stop",
+     .tab = Tab::Stop,
+     .shortcut = {.key = Qt::Key_MediaStop}},
+    {.field = Field<&TForm1::PositionText>,
+     .name = "PositionText",
+     .role = Role::Text,
+     .accessibleName = "Position",
+     .readAs = WithSeconds,
+     .announces = false},
+    {.field = Field<&TForm1::LengthText>,
+     .name = "LengthText",
+     .role = Role::Text,
+     .accessibleName = "Length",
+     .readAs = WithSeconds},
+    {.field = Field<&TForm1::ProgressBar1>,
+     .name = "ProgressBar1",
+     .role = Role::ProgressBar,
+     .accessibleName = "Progress"},
+    {.field = Field<&TForm1::Label1>, .name = "Label1"},
+    {.field = Field<&TForm1::Label2>, .name = "Label2"},
+    {.field = Field<&TForm1::Image3>, .name = "Image3"},
+    // The skins' pictures.
+    {.field = Field<&TForm1::Image1>, .name = "Image1"},
+    {.field = Field<&TForm1::Image2>, .name = "Image2"},
+    {.field = Field<&TForm1::Image4>, .name = "Image4"},
+    {.field = Field<&TForm1::Image5>, .name = "Image5"},
+    {.field = Field<&TForm1::Image6>, .name = "Image6"},
+    // What does not show.
+    {.field = Field<&TForm1::OpenDialog1>, .name = "OpenDialog1"},
+    {.field = Field<&TForm1::MediaPlayer1>, .name = "MediaPlayer1"},
+    {.field = Field<&TForm1::Timer1>,
+     .name = "Timer1",
+     .handler = {"Timer1Timer", &TForm1::Timer1Timer}},
+};
+
+}  // namespace
 
 TForm1::TForm1(TComponent* owner) : TForm(owner) {
   TPicture::SetFolder(PictureFolder);
   TWindowReader::ReadFile(*this, "TForm1", DescriptionPath);
-  Bind(CaptionPanel, "CaptionPanel");
-  Bind(MinimizeButton, "MinimizeButton");
-  Bind(CloseButton, "CloseButton");
-  Bind(CaptionLabel, "CaptionLabel");
-  Bind(SysIconImage, "SysIconImage");
-  Bind(PauseButton, "PauseButton");
-  Bind(StopButton, "StopButton");
-  Bind(FFButton, "FFButton");
-  Bind(PlayButton, "PlayButton");
-  Bind(FileText, "FileText");
-  Bind(OpenButton, "OpenButton");
-  Bind(Image3, "Image3");
-  Bind(LengthText, "LengthText");
-  Bind(PositionText, "PositionText");
-  Bind(OpenDialog1, "OpenDialog1");
-  Bind(MediaPlayer1, "MediaPlayer1");
-  Bind(Timer1, "Timer1");
-  Bind(ProgressBar1, "ProgressBar1");
-  Bind(RewButton, "RewButton");
-  Bind(Image1, "Image1");
-  Bind(Options, "Options");
-  Bind(Changeskin, "Changeskin");
-  Bind(About, "About");
-  Bind(Help, "Help");
-  Bind(Label1, "Label1");
-  Bind(Label2, "Label2");
-  Bind(Image2, "Image2");
-  Bind(Image4, "Image4");
-  Bind(Image5, "Image5");
-  Bind(Image6, "Image6");
+  for (const ComponentRow& row : kComponents) {
+    if (!row.field.set(*this, FindComponent(row.name))) {
+      throw Exception(std::string("The window description has no ") + row.name +
+                      " of the right kind");
+    }
+  }
   // The end of the sound is seen on the output's thread; those who follow the player hear
   // of it on this one.
   MediaPlayer1->SetPoster([](int delayMs, std::function<void()> run) {
@@ -129,60 +305,32 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
     const std::string why = player.TakeInterruption();
     if (!why.empty()) Application->MessageBox(why, Application->Title(), MB_OK | MB_ICONWARNING);
   });
-  for (TControl* c : std::initializer_list<TControl*>{CaptionPanel, MinimizeButton, CloseButton}) {
-    c->SetWorksWhileBusy(true);
+  for (const ComponentRow& row : kComponents) {
+    if (row.worksWhileBusy) row.field.control(*this)->SetWorksWhileBusy(true);
   }
   DescribeForKeyboardAndReaders();
   OnDropFiles = [this](const std::vector<std::string>& paths) { FormDropFiles(paths); };
 }
 
-namespace {
-
-// A number of seconds as a reader says it.
-std::string WithSeconds(const std::string& shown) {
-  if (shown.empty()) return shown;
-  return shown + (shown == "1" || shown == "-1" ? " second" : " seconds");
-}
-
-}  // namespace
-
 void TForm1::DescribeForKeyboardAndReaders() {
-  const struct {
-    TControl* control;
-    Role role;
-    const char* name;
-  } described[] = {
-      {OpenButton, TControl::Role::Button, "Open"},
-      {RewButton, TControl::Role::Button, "Rewind"},
-      {PlayButton, TControl::Role::Button, "Play"},
-      {FFButton, TControl::Role::Button, "Fast forward"},
-      {PauseButton, TControl::Role::Button, "Pause"},
-      {StopButton, TControl::Role::Button, "Stop"},
-      {Options, Role::MenuButton, "Options"},
-      {Changeskin, Role::MenuItem, "Change Skins"},
-      {About, Role::MenuItem, "About"},
-      {Help, Role::MenuItem, "Help"},
-      {MinimizeButton, TControl::Role::Button, "Minimize"},
-      {CloseButton, TControl::Role::Button, "Close"},
-      {FileText, Role::Text, "File"},
-      {PositionText, Role::Text, "Position"},
-      {LengthText, Role::Text, "Length"},
-      {ProgressBar1, Role::ProgressBar, "Progress"},
-  };
-  for (const auto& d : described) {
-    d.control->SetAccessibleRole(d.role);
-    d.control->SetAccessibleName(d.name);
+  std::vector<TControl*> reading;
+  std::vector<TControl*> tabBefore;  // the stops before the first, which Tab reaches last
+  std::vector<TControl*> tab;
+  for (const ComponentRow& row : kComponents) {
+    TControl* control = row.field.control(*this);
+    if (row.role != Role::None) {
+      control->SetAccessibleRole(row.role);
+      if (row.accessibleName != nullptr) control->SetAccessibleName(row.accessibleName);
+      reading.push_back(control);
+    }
+    if (row.readAs != nullptr) control->SetAccessibleText(row.readAs);
+    if (!row.announces) control->SetAnnouncesText(false);
+    if (row.tab == Tab::First) tabBefore.swap(tab);
+    if (row.tab != Tab::No) tab.push_back(control);
   }
-  PositionText->SetAccessibleText(WithSeconds);
-  LengthText->SetAccessibleText(WithSeconds);
-  // The position changes every second on its own: a reader reads it when asked, and is
-  // not made to speak it every second.
-  PositionText->SetAnnouncesText(false);
-  SetTabOrder({OpenButton, RewButton, PlayButton, FFButton, PauseButton, StopButton, Options,
-               Changeskin, About, Help, MinimizeButton, CloseButton});
-  SetReadingOrder({Options, Changeskin, About, Help, MinimizeButton, CloseButton, OpenButton,
-                   FileText, RewButton, PlayButton, FFButton, PauseButton, StopButton, PositionText,
-                   LengthText, ProgressBar1});
+  tab.insert(tab.end(), tabBefore.begin(), tabBefore.end());
+  SetTabOrder(std::move(tab));
+  SetReadingOrder(std::move(reading));
   OnKeyDown = [this](int key, TShiftState shift) { return FormKeyDown(key, shift); };
 }
 
@@ -193,18 +341,14 @@ bool TForm1::FormKeyDown(int key, TShiftState shift) {
     if (button->CanFocus()) button->Click();
     return true;
   };
-  if (key == Qt::Key_O && shift.ctrl && !shift.alt && !shift.shift) return click(OpenButton);
-  if (key == Qt::Key_Escape && !shift.ctrl && !shift.alt) {
-    if (Changeskin->Visible()) OptionsClick(Options);
-    return true;
+  for (const ComponentRow& row : kComponents) {
+    if (row.shortcut.Matches(key, shift)) return click(row.field.control(*this));
   }
   switch (key) {
-    case Qt::Key_MediaPlay:
-      return click(PlayButton);
-    case Qt::Key_MediaPause:
-      return click(PauseButton);
-    case Qt::Key_MediaStop:
-      return click(StopButton);
+    case Qt::Key_Escape:
+      if (shift.ctrl || shift.alt) return false;
+      if (Changeskin->Visible()) OptionsClick(Options);
+      return true;
     case Qt::Key_MediaTogglePlayPause:
       return click(MediaPlayer1->Mode() == TMPModes::mpPlaying ? PauseButton : PlayButton);
     default:
@@ -213,35 +357,25 @@ bool TForm1::FormKeyDown(int key, TShiftState shift) {
 }
 
 TNotifyEvent TForm1::FindNotifyHandler(const std::string& name) {
-  using Handler = void (TForm1::*)(TObject*);
-  static const std::pair<const char*, Handler> kHandlers[] = {
-      {"OpenButtonClick", &TForm1::OpenButtonClick},
-      {"CloseButtonClick", &TForm1::CloseButtonClick},
-      {"MinimizeButtonClick", &TForm1::MinimizeButtonClick},
-      {"PlayButtonClick", &TForm1::PlayButtonClick},
-      {"RewButtonClick", &TForm1::RewButtonClick},
-      {"FFButtonClick", &TForm1::FFButtonClick},
-      {"StopButtonClick", &TForm1::StopButtonClick},
-      {"PauseButtonClick", &TForm1::PauseButtonClick},
-      {"Timer1Timer", &TForm1::Timer1Timer},
-      {"OptionsClick", &TForm1::OptionsClick},
-      {"ChangeskinClick", &TForm1::ChangeskinClick},
-      {"AboutClick", &TForm1::AboutClick},
-      {"HelpClick", &TForm1::HelpClick},
-  };
-  for (const auto& [handlerName, handler] : kHandlers) {
-    if (name == handlerName) {
-      return [this, handler](TObject* sender) { (this->*handler)(sender); };
+  for (const ComponentRow& row : kComponents) {
+    if (row.handler.name != nullptr && name == row.handler.name) {
+      const NotifyMethod method = row.handler.method;
+      return [this, method](TObject* sender) { (this->*method)(sender); };
     }
   }
   return {};
 }
 
 TMouseEvent TForm1::FindMouseHandler(const std::string& name) {
-  if (name != "CaptionPanelMouseDown") return {};
-  return [this](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
-    CaptionPanelMouseDown(sender, button, shift, x, y);
-  };
+  for (const ComponentRow& row : kComponents) {
+    if (row.mouseDown.name != nullptr && name == row.mouseDown.name) {
+      const MouseMethod method = row.mouseDown.method;
+      return [this, method](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
+        (this->*method)(sender, button, shift, x, y);
+      };
+    }
+  }
+  return {};
 }
 
 // Opening a file: choose it, show it, open it stopped at its start, then follow it.

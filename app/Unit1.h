@@ -17,7 +17,9 @@ class TTimer;
 class TProgressBar;
 
 // The player's one window. Its components come from the window description; each handler
-// answers one event of one component.
+// answers one event of one component. What the form does with each component (its member,
+// its handlers, what the keyboard and a screen reader make of it) is one row of the table
+// in Unit1.cpp: a new control is a member here, a row there and its handler.
 class TForm1 : public TForm {
  public:
   // Where the window description is read from, and where its pictures are; tests point
@@ -92,8 +94,6 @@ class TForm1 : public TForm {
   TMouseEvent FindMouseHandler(const std::string& name) override;
 
  private:
-  template <class T>
-  void Bind(T*& field, const char* name);
   // The keyboard's way through the window and what a screen reader is told.
   void DescribeForKeyboardAndReaders();
   // Everything the open button does once a file has been chosen.
