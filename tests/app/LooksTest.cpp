@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPalette>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <set>
@@ -531,11 +532,13 @@ TEST(PictureFailures, AMissingTruncatedOrWrongPictureStopsTheWindow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.says);
-    const std::string dir = fixtures::MakeTempDir();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string dir = folder.path().toStdString();
     for (const QString& name : QDir(":/resources/pictures").entryList()) {
-      QFile::copy(":/resources/pictures/" + name, QString::fromStdString(dir) + "/" + name);
+      QFile::copy(":/resources/pictures/" + name, folder.filePath(name));
     }
-    const QString target = QString::fromStdString(dir) + "/" + c.file;
+    const QString target = folder.filePath(c.file);
     QFile original(target);
     original.open(QIODevice::ReadOnly);
     const QByteArray spoiled = c.spoil(original.readAll());
@@ -561,7 +564,6 @@ TEST(PictureFailures, AMissingTruncatedOrWrongPictureStopsTheWindow) {
       EXPECT_EQ(app.MainForm(), nullptr);
     }
     TForm1::PictureFolder = saved;
-    fixtures::RemoveTree(dir);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_NE(texts[0].find(c.file), std::string::npos) << texts[0];
     EXPECT_NE(texts[0].find(c.says), std::string::npos) << texts[0];

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QTimer>
 
 #include "Exception.h"
 #include "TTimer.h"
@@ -30,7 +31,16 @@ TEST(Timer, EnablingARunningTimerDoesNotRestartIt) {
   ASSERT_TRUE(timer->Active());
   QTest::qWait(600);
   timer->SetEnabled(true);  // were this a restart, the first tick would come at 1600 ms
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !form->fired.empty(); }, 800));
+  // A timer of 800 ms started now is due at 1400 ms: after the tick of a timer running on,
+  // before that of a restarted one. Due timers run in the order they are due, so this holds
+  // however late the event loop comes round to them.
+  QTimer marker;
+  marker.setSingleShot(true);
+  marker.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&marker, &QTimer::timeout, [&] { form->fired.push_back("marker"); });
+  marker.start(800);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->fired.size() >= 2; }, 30000));
+  EXPECT_EQ(form->fired.front(), "Tick");
 }
 
 // A handler put straight into OnTimer runs like one bound by the description, whether the
