@@ -126,9 +126,9 @@ record_start
 atspi do "$app" "push button" Play Press || fail "Play could not be pressed"
 heard_the_end() { [ "$("$E2E_TOOL" find "$WORK/heard.raw" "$song" 3950 50)" -ge 1 ]; }
 wait_for 60 heard_the_end || fail "pressing Play through the bus played nothing"
-sleep 0.3
+heard_whole() { [ "$("$E2E_TOOL" whole "$WORK/heard.raw" "$song")" = whole ]; }
+wait_for 30 heard_whole || fail "not the whole file was heard"
 record_stop
-[ "$("$E2E_TOOL" whole "$WORK/heard.raw" "$song")" = whole ] || fail "not the whole file was heard"
 # The position, read when asked, with its unit, after the once-a-second tick.
 position_read() { [ "$(atspi text "$app" text Position)" = "4 seconds" ]; }
 wait_for 20 position_read || fail "the position reads '$(atspi text "$app" text Position)'"

@@ -21,19 +21,17 @@ changed() {
 
 shot designed
 xdotool key Tab
-sleep 0.3
-shot marked
 # The open button is 27 x 23 at (232, 28): the mark runs just inside its edge.
-[ "$(changed designed marked)" = "23x19+234+30" ] ||
+open_marked() { shot marked && [ "$(changed designed marked)" = "23x19+234+30" ]; }
+wait_for 30 open_marked ||
   fail "the first Tab changed $(changed designed marked), not the open button's mark"
 
 xdotool key space
 wait_for 30 other_window || fail "Space on the open button showed no dialog"
 xdotool key Escape
 wait_for 30 no_other_window || fail "Escape did not close the open dialog"
-sleep 0.3
-shot back
-[ "$(changed marked back)" = "" ] || fail "after the dialog the window is not as before: $(changed marked back)"
+as_before() { shot back && [ "$(changed marked back)" = "" ]; }
+wait_for 30 as_before || fail "after the dialog the window is not as before: $(changed marked back)"
 
 xdotool key ctrl+o
 wait_for 30 other_window || fail "Ctrl+O showed no dialog"
@@ -55,9 +53,9 @@ wait_for 30 stands_still || fail "the window goes on changing after the end"
 # A click on the bare silver takes the mark away: the window is as a mouse user sees it.
 shot before_click
 click 300 100
-sleep 0.3
-shot clicked
-[ -n "$(changed before_click clicked)" ] || fail "the click left the mark"
+unmarked() { shot clicked && [ -n "$(changed before_click clicked)" ]; }
+wait_for 30 unmarked || fail "the click left the mark"
+# Shift alone changes nothing: the pause gives a mark shown by mistake the time to show.
 xdotool key shift
 sleep 0.2
 shot shifted

@@ -50,14 +50,17 @@ done
 
 open_file "$song"
 xdotool mousemove 5 5
-sleep 0.3
-shot opened
-for b in "264 24 49 29" "312 24 54 29" "366 24 35 29" "264 56 71 29" "335 56 66 29"; do
-  set -- $b
-  # The enabled frame's blue ring: 15 + 15 + 13 + 13 pixels.
-  [ "$(count opened "$@" 0000FF)" -ge 56 ] || fail "no blue-ringed glyph in button $b"
-done
-[ "$(count opened 5 28 222 31 FFFFFF)" -gt 20 ] || fail "the path is not shown in white"
-[ "$(count opened 125 63 79 18 0080FF)" -gt 5 ] || fail "the length is not shown in azure"
+transport_shows() {
+  local b
+  for b in "264 24 49 29" "312 24 54 29" "366 24 35 29" "264 56 71 29" "335 56 66 29"; do
+    set -- $b
+    # The enabled frame's blue ring: 15 + 15 + 13 + 13 pixels.
+    [ "$(count opened "$@" 0000FF)" -ge 56 ] || { echo "no blue-ringed glyph in button $b"; return 1; }
+  done
+  [ "$(count opened 5 28 222 31 FFFFFF)" -gt 20 ] || { echo "the path is not shown in white"; return 1; }
+  [ "$(count opened 125 63 79 18 0080FF)" -gt 5 ] || { echo "the length is not shown in azure"; return 1; }
+}
+shows_opened() { shot opened && transport_shows; }
+wait_for 30 shows_opened || fail "$(transport_shows)"
 expect opened 100 10 0066CC "caption bar after opening"
 echo "looks: ok"
