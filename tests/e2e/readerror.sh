@@ -33,10 +33,9 @@ resume_reads
 echo "reads failed for 2 s"
 heard_the_end() { [ "$("$E2E_TOOL" find "$WORK/heard.raw" "$song" 5950 50)" -ge 1 ]; }
 wait_for 30 heard_the_end || fail "the end of the file was never heard after the reads came back"
-sleep 0.3
+heard_whole() { got=$("$E2E_TOOL" whole "$WORK/heard.raw" "$song") && [ "$got" = whole ]; }
+wait_for 30 heard_whole || fail "what the server played $got"
 record_stop
-got=$("$E2E_TOOL" whole "$WORK/heard.raw" "$song")
-[ "$got" = whole ] || fail "what the server played $got"
 no_other_window || fail "a box came up for reads that came back"
 
 # Reads that fail for good: the sound ends where it could be read, and one box says why.

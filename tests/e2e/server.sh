@@ -33,10 +33,9 @@ for driver in pulseaudio pipewire default; do
   click 299 70; sleep 1.0  # Pause
   click 299 70            # Pause again: plays on, to the end
   wait_for 60 heard_the_end || fail "$driver: the end of the file was never heard"
-  sleep 0.3
+  heard_whole() { got=$("$E2E_TOOL" whole "$WORK/heard.raw" "$song") && [ "$got" = whole ]; }
+  wait_for 30 heard_whole || fail "$driver: what the server played $got"
   record_stop
-  got=$("$E2E_TOOL" whole "$WORK/heard.raw" "$song")
-  [ "$got" = whole ] || fail "$driver: what the server played $got"
   kill "$PLAYER"
   wait "$PLAYER" 2>/dev/null || true
   echo "$driver: whole"

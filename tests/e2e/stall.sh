@@ -78,10 +78,9 @@ grep -q '^released' "$WORK/stallfs.log" && fail "a held read was let go before t
 resume_reads
 echo "reads resumed after $((SECONDS - stalled_at)) s"
 wait_for 60 heard_the_end || fail "the end of the file was never heard after the reads resumed"
-sleep 0.3
+heard_whole() { got=$("$E2E_TOOL" whole "$WORK/heard.raw" "$song") && [ "$got" = whole ]; }
+wait_for 30 heard_whole || fail "what the server played $got"
 record_stop
-got=$("$E2E_TOOL" whole "$WORK/heard.raw" "$song")
-[ "$got" = whole ] || fail "what the server played $got"
 gaps=$("$E2E_TOOL" silences "$WORK/heard.raw" 1000)
 [ "$gaps" -ge 1 ] || fail "the stall left no silence between the sound: the reads were never held"
 kill -0 "$PLAYER" || fail "the player ended"
