@@ -82,7 +82,7 @@ void TProgressBar::PaintBackground(QPainter& painter) {
   option.maximum = empty ? 1 : max_;
   option.progress = empty ? 0 : position_;
   // The style rounds its corners anew at each size: zoomed, its zoom-1 bar is enlarged.
-  TStyle::DrawUnzoomed(painter, option.rect, [&](QPainter& p) {
+  TStyle::DrawUnzoomedInStrips(painter, option.rect, [&](QPainter& p) {
     p.fillRect(option.rect, option.palette.color(QPalette::Window));
     QApplication::style()->drawControl(QStyle::CE_ProgressBar, &option, &p, Widget());
   });

@@ -1,5 +1,7 @@
 #include "TStyle.h"
 
+#include <algorithm>
+
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -90,22 +92,51 @@ QImage TStyle::GlyphFrame(const QImage& strip, int frames, int frame, bool disab
   return image;
 }
 
+namespace {
+
+// `rect`'s part of what `paint` draws, as at zoom 1, in an image of the target's format.
+QImage PaintUnzoomed(const QPainter& painter, const QRect& rect,
+                     const std::function<void(QPainter&)>& paint) {
+  const QPaintDevice* device = painter.device();
+  const QImage::Format format = device != nullptr && device->devType() == QInternal::Image
+                                    ? static_cast<const QImage*>(device)->format()
+                                    : QImage::Format_ARGB32_Premultiplied;
+  QImage image(rect.size(), format);
+  image.fill(Qt::transparent);
+  QPainter unzoomed(&image);
+  unzoomed.translate(-rect.topLeft());
+  paint(unzoomed);
+  return image;
+}
+
+}  // namespace
+
 void TStyle::DrawUnzoomed(QPainter& painter, const QRect& rect,
                           const std::function<void(QPainter&)>& paint) {
   if (TDesktopZoom::Of(painter) == 1 || rect.isEmpty()) {
     paint(painter);
     return;
   }
-  QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  {
-    QPainter unzoomed(&image);
-    unzoomed.translate(-rect.topLeft());
-    paint(unzoomed);
-  }
+  const QImage image = PaintUnzoomed(painter, rect, paint);
   painter.save();
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter.drawImage(rect, image);
+  painter.restore();
+}
+
+void TStyle::DrawUnzoomedInStrips(QPainter& painter, const QRect& rect,
+                                  const std::function<void(QPainter&)>& paint) {
+  // Strips of even widths: a strip a pixel or two wide at an end would cut through the
+  // bar's rounded corner, which the style's antialiasing then draws a shade apart.
+  const int count = (rect.width() + kStripWidth - 1) / kStripWidth;
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  for (int i = 0; i < count; ++i) {
+    const int left = rect.left() + rect.width() * i / count;
+    const int right = rect.left() + rect.width() * (i + 1) / count;
+    const QRect strip(left, rect.top(), right - left, rect.height());
+    painter.drawImage(strip, PaintUnzoomed(painter, strip, paint));
+  }
   painter.restore();
 }
 

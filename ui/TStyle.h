@@ -32,6 +32,14 @@ class TStyle {
   // would draw differently at a larger size comes out as its zoom-1 pixels in blocks.
   static void DrawUnzoomed(QPainter& painter, const QRect& rect,
                            const std::function<void(QPainter&)>& paint);
+  // DrawUnzoomed in strips of even widths, at most kStripWidth, each painted into an image of its
+  // own, pixel for pixel the same picture. Qt's raster engine hands a fill of about a hundred spans
+  // or more (an antialiased line is a span per pixel) to a thread pool and waits for it: the
+  // desktop style's progress bar woke the pool's threads about nine times at each repaint. Within a
+  // strip no fill is that long, so it all stays on the window's thread.
+  static constexpr int kStripWidth = 32;
+  static void DrawUnzoomedInStrips(QPainter& painter, const QRect& rect,
+                                   const std::function<void(QPainter&)>& paint);
 
   // One line of text with its top left at `origin`, no smoothing. A bitmap face, which has
   // no larger size, is enlarged as a picture.

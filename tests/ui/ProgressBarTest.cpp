@@ -4,9 +4,13 @@
 #include <QEvent>
 #include <QImage>
 #include <QObject>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionProgressBar>
 #include <QWidget>
 
 #include "TProgressBar.h"
+#include "TStyle.h"
 #include "TestForm.h"
 
 namespace {
@@ -59,5 +63,43 @@ TEST(ProgressBar, RepaintsExactlyWhenAPixelChanges) {
     QApplication::processEvents();
     EXPECT_LT(repaints, steps / 4) << "it repainted at most every step";
     EXPECT_GE(repaints, 200) << "the band's edge moves across the bar's width";
+  }
+}
+
+// The bar is painted in narrow strips so that Qt keeps every fill on the window's thread;
+// the strips must put together the style's own bar, pixel for pixel, at every band width,
+// for bars narrower and wider than a strip and of sizes the text can give them.
+TEST(ProgressBar, StripsMakeTheStylesOwnBar) {
+  TestApplication t;
+  const QSize sizes[] = {{223, 16}, {221, 14}, {33, 16}, {34, 16},
+                         {65, 16},  {32, 20},  {7, 16},  {300, 22}};
+  for (const QSize size : sizes) {
+    for (const int max : {100, 7}) {
+      for (int position = 0; position <= max; ++position) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " at "
+                                        << position << " of " << max);
+        QStyleOptionProgressBar option;
+        option.rect = QRect(QPoint(0, 0), size);
+        option.palette = QApplication::palette();
+        option.state |= QStyle::State_Horizontal | QStyle::State_Enabled;
+        option.minimum = 0;
+        option.maximum = max;
+        option.progress = position;
+        const auto paint = [&](QPainter& p) {
+          p.fillRect(option.rect, option.palette.color(QPalette::Window));
+          QApplication::style()->drawControl(QStyle::CE_ProgressBar, &option, &p, nullptr);
+        };
+        QImage whole(size, QImage::Format_RGB32), strips(size, QImage::Format_RGB32);
+        {
+          QPainter p(&whole);
+          paint(p);
+        }
+        {
+          QPainter p(&strips);
+          TStyle::DrawUnzoomedInStrips(p, option.rect, paint);
+        }
+        ASSERT_EQ(strips, whole);
+      }
+    }
   }
 }
