@@ -52,14 +52,7 @@ bool TDecodingReader::Measure() {
 bool TDecodingReader::Seek(std::int64_t frame) {
   landing_ = true;
   if (!Restart(frame, !timeline_.Empty())) return true;
-  const std::int64_t start = frame - rate_ / TPacketTimeline::kPrerollDivisor;
-  std::size_t m = 0;
-  if (start > 0) {
-    // And whole packets more: the first packet after a jump decodes without what the one
-    // before it left in the decoder (a frame begun there, say), however long it is.
-    m = timeline_.MarkOf(start);
-    m -= std::min(m, landingPackets_);
-  }
+  const std::size_t m = timeline_.LandingMark(frame, rate_, landingPackets_);
   fromStart_ = m == 0;
   return SeekToMark(m);
 }

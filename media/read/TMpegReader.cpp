@@ -171,15 +171,8 @@ bool TMpegReader::AtOtherRate(std::size_t mark) const {
 bool TMpegReader::Seek(std::int64_t frame) {
   landing_ = true;
   if (!Restart(frame, !timeline_.Empty())) return true;
-  const std::int64_t start = frame - rate_ / TPacketTimeline::kPrerollDivisor;
-  std::size_t m = 0;
-  if (start > 0) {
-    m = timeline_.MarkOf(start);
-    // And one frame more: the first frame after a jump decodes without what the one before
-    // it left in the decoder.
-    if (m > 0) --m;
-    if (layer_ == 3) m = std::min(m, ReservoirStart(timeline_.MarkOf(frame)));
-  }
+  std::size_t m = timeline_.LandingMark(frame, rate_, 1);
+  if (layer_ == 3 && m > 0) m = std::min(m, ReservoirStart(timeline_.MarkOf(frame)));
   // A fresh decoder, as for the first play; the frames are read from their own bytes.
   const bool opened = decoder_.Open() >= 0;
   cursor_ = m;
