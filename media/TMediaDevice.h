@@ -35,7 +35,7 @@ class TReadAhead;
 // - Commands run on the caller's thread and return promptly. Each takes the output's lock
 //   (Guard) while it touches the state shared with the pull: the mode, the length, the fade
 //   and the clock. That lock is the one hand-off between the caller and the audio thread,
-//   never held for long; the read-ahead's mutex is only ever taken inside it, never around it.
+//   never held for long. Lock order: the output's lock, then the read-ahead's mutex.
 // - The output owns what it has been handed until it is heard; Buffered() says how much.
 class TMediaDevice {
  public:
