@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -58,7 +57,7 @@ int TMediaDevice::Fail(int code, const std::string& detail) {
 struct TMediaDevice::Opening {
   std::string path;
   TSoundTags tags;
-  std::unique_ptr<TSoundReader> decoder;
+  std::unique_ptr<TSoundReader> reader;
   TMediaError error;
   std::atomic<std::uint64_t> bytes{0};
   std::atomic<bool> done{false};
@@ -69,7 +68,7 @@ void TMediaDevice::Prepare(Opening& o) noexcept {
   try {
     PrepareFile(o);
   } catch (const std::bad_alloc&) {
-    o.decoder.reset();
+    o.reader.reset();
     o.error = TMediaError(TMediaError::kNoMemory);
   }
 }
@@ -92,12 +91,12 @@ void TMediaDevice::PrepareFile(Opening& o) {
   if (::access(path.c_str(), R_OK) != 0)
     return fail(TMediaError::kCannotRead, std::strerror(errno));
   TSoundOpener opener(&o.bytes);
-  auto decoder = opener.Open(path);
-  if (!decoder) {
+  auto reader = opener.Open(path);
+  if (!reader) {
     o.error = opener.Failure();
     return;
   }
-  o.decoder = std::move(decoder);
+  o.reader = std::move(reader);
   o.tags = opener.Tags();
 }
 
@@ -134,37 +133,31 @@ int TMediaDevice::OpenFile(const std::string& path, const Waiter& wait) {
     lastError_ = opening->error;
     return opening->error.Code();
   }
-  opening->decoder->StopCounting();
-  const int attached = Attach(std::move(opening->decoder));
+  opening->reader->StopCounting();
+  const int attached = Attach(std::move(opening->reader));
   if (attached == TMediaError::kOk) tags_ = std::move(opening->tags);
   return attached;
 }
 
-int TMediaDevice::Attach(std::unique_ptr<TSoundReader> decoder) {
+int TMediaDevice::Attach(std::unique_ptr<TSoundReader> reader) {
   auto output = outputFactory_();
   output->SetSourceFile(sourceFile_);
   output->SetLostHandler([this] { Lost(); });
   const std::string reason =
-      output->Open(decoder->Rate(), decoder->Channels(),
+      output->Open(reader->Rate(), reader->Channels(),
                    [this](std::int16_t* dst, std::size_t n) { return Pull(dst, n); });
   if (!reason.empty()) return Fail(TMediaError::kNoOutput, reason);
 
-  const bool otherRate = decoder->HasOtherRate();
-  auto reader = std::make_unique<TReadAhead>(std::move(decoder));
+  const bool otherRate = reader->HasOtherRate();
+  auto readAhead = std::make_unique<TReadAhead>(std::move(reader));
   Guard guard(output.get());
-  reader_ = std::move(reader);
+  readAhead_ = std::move(readAhead);
   output_ = std::move(output);
   realTime_ = output_->RealTime();
-  frames_ = reader_->FrameCount();
-  rate_ = reader_->Rate();
-  channels_ = reader_->Channels();
-  fadeFrames_ = std::max<std::int64_t>(std::int64_t{rate_} * kFadeMs / 1000, 1);
-  tail_.clear();
-  tailFrom_ = 0;
-  handed_ = 0;
-  notCounted_.clear();
+  frames_ = readAhead_->FrameCount();
+  fade_.Reset(readAhead_->Rate(), readAhead_->Channels());
+  clock_.Reset();
   interruption_ = {};
-  next_ = 0;
   mode_ = TMPModes::mpStopped;
   open_ = true;
   lastError_ = {};
@@ -178,10 +171,11 @@ int TMediaDevice::Close() {
   tags_ = {};
   output_->Close();  // after this no pull runs any more
   output_.reset();
-  reader_.reset();
+  readAhead_.reset();
   open_ = false;
   mode_ = TMPModes::mpNotReady;
-  next_ = frames_ = 0;
+  frames_ = 0;
+  clock_.Reset();
   return TMediaError::kOk;
 }
 
@@ -220,7 +214,7 @@ int TMediaDevice::Stop() {
 }
 
 void TMediaDevice::Settle() {
-  if (mode_ == TMPModes::mpPlaying && next_ >= frames_ && output_->Buffered() == 0) {
+  if (mode_ == TMPModes::mpPlaying && clock_.Next() >= frames_ && output_->Buffered() == 0) {
     mode_ = TMPModes::mpStopped;
   }
 }
@@ -235,99 +229,39 @@ int TMediaDevice::Start() {
   }
   // The file's own start plays as the file begins; anywhere else the sound comes in
   // from silence.
-  if (before != TMPModes::mpPlaying) fadedIn_ = next_ == 0 ? fadeFrames_ : 0;
+  if (before != TMPModes::mpPlaying) fade_.Begin(clock_.Next() == 0);
   return TMediaError::kOk;
 }
 
 void TMediaDevice::Halt() {
   // What the output still holds was handed over before the halt; it plays out, but the
   // position is where play goes on from now on, so it no longer counts.
-  NotCounted(
-      handed_ - std::min<std::int64_t>(static_cast<std::int64_t>(output_->Buffered()), handed_),
-      handed_);
-  if (mode_ != TMPModes::mpPlaying || !tail_.empty()) return;
+  clock_.Halt(output_->Buffered());
+  if (mode_ != TMPModes::mpPlaying || fade_.HasTail()) return;
   // The output plays out what it already holds (at most one short period), then the fade;
   // then it asks for no more. The fade is made of the sound's next frames without taking
   // them, so a later play goes on from the very frame where the fade began.
-  const auto left = static_cast<std::size_t>(std::max<std::int64_t>(frames_ - next_, 0));
-  const std::size_t want = std::min(static_cast<std::size_t>(fadeFrames_), left);
-  tail_.resize(want * static_cast<std::size_t>(channels_));
-  const std::size_t got = reader_->Peek(tail_.data(), want, !realTime_);
-  tail_.resize(got * static_cast<std::size_t>(channels_));
-  tailFrom_ = 0;
-  // Down from wherever a fade-in had got to.
-  const double level =
-      std::min(1.0, static_cast<double>(fadedIn_ + 1) / static_cast<double>(fadeFrames_));
-  for (std::size_t i = 0; i < got; ++i) {
-    const double gain = level *
-                        static_cast<double>(fadeFrames_ - 1 - static_cast<std::int64_t>(i)) /
-                        static_cast<double>(fadeFrames_);
-    for (int c = 0; c < channels_; ++c) {
-      std::int16_t& v =
-          tail_[i * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(c)];
-      v = static_cast<std::int16_t>(std::lround(v * gain));
-    }
-  }
+  fade_.FadeOut(static_cast<std::size_t>(std::max<std::int64_t>(frames_ - clock_.Next(), 0)),
+                [this](std::int16_t* dst, std::size_t frames) {
+                  return readAhead_->Peek(dst, frames, !realTime_);
+                });
 }
 
-void TMediaDevice::FadeIn(std::int16_t* frames, std::size_t count) {
-  for (std::size_t i = 0; i < count && fadedIn_ < fadeFrames_; ++i, ++fadedIn_) {
-    const double gain = static_cast<double>(fadedIn_ + 1) / static_cast<double>(fadeFrames_);
-    for (int c = 0; c < channels_; ++c) {
-      std::int16_t& v =
-          frames[i * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(c)];
-      v = static_cast<std::int16_t>(std::lround(v * gain));
-    }
-  }
-}
-
-std::size_t TMediaDevice::GiveTail(std::int16_t* dst, std::size_t frames) {
-  const std::size_t ch = static_cast<std::size_t>(channels_);
-  const std::size_t n = std::min(frames, tail_.size() / ch - tailFrom_);
-  if (n == 0) return 0;
-  std::copy_n(tail_.data() + tailFrom_ * ch, n * ch, dst);
-  tailFrom_ += n;
-  if (tailFrom_ * ch == tail_.size()) {
-    tail_.clear();
-    tailFrom_ = 0;
-  }
-  NotCounted(handed_, handed_ + static_cast<std::int64_t>(n));
-  handed_ += static_cast<std::int64_t>(n);
-  return n;
-}
-
-void TMediaDevice::NotCounted(std::int64_t from, std::int64_t to) {
-  if (from >= to) return;
-  if (!notCounted_.empty() && notCounted_.back().second >= from) {
-    notCounted_.back().second = std::max(notCounted_.back().second, to);
-  } else {
-    notCounted_.emplace_back(from, to);
-  }
-}
-
-std::int64_t TMediaDevice::UnheardSound() {
-  const std::int64_t unheard =
-      std::min<std::int64_t>(static_cast<std::int64_t>(output_->Buffered()), handed_);
-  const std::int64_t heardTo = handed_ - unheard;
-  while (!notCounted_.empty() && notCounted_.front().second <= heardTo) {
-    notCounted_.erase(notCounted_.begin());
-  }
-  std::int64_t skip = 0;
-  for (const auto& [from, to] : notCounted_) skip += to - std::max(from, heardTo);
-  return unheard - skip;
+// What is being heard: the frames handed to the output less those it still holds.
+std::int64_t TMediaDevice::Heard() {
+  return clock_.Heard(output_->Buffered());
 }
 
 void TMediaDevice::Lost() {
-  tail_.clear();
-  tailFrom_ = 0;
+  fade_.DropTail();
   if (mode_ != TMPModes::mpPlaying) return;  // nothing was playing: nothing to tell
   // What the output held is gone: play goes on from what was heard, once there is somewhere
   // to play it again.
-  const std::int64_t heard = next_ - std::clamp<std::int64_t>(UnheardSound(), 0, next_);
-  notCounted_.clear();
-  if (heard != next_) {
-    reader_->Seek(heard);
-    next_ = heard;
+  const std::int64_t heard = Heard();
+  clock_.Lost();
+  if (heard != clock_.Next()) {
+    readAhead_->Seek(heard);
+    clock_.MoveTo(heard);
   }
   mode_ = TMPModes::mpStopped;
   interruption_ = TMediaError(TMediaError::kServerGone);
@@ -349,15 +283,16 @@ int TMediaDevice::Seek(std::int32_t ms) {
   mode_ = TMPModes::mpStopped;
   // The first frame at or after ms, so that the position reads back as ms exactly.
   const std::int64_t target =
-      std::min<std::int64_t>((std::int64_t{ms} * rate_ + 999) / 1000, frames_);
-  reader_->Seek(target);  // a file that cannot be positioned just ends at the next play
-  next_ = target;
+      std::min<std::int64_t>((std::int64_t{ms} * readAhead_->Rate() + 999) / 1000, frames_);
+  readAhead_->Seek(target);  // a file that cannot be positioned just ends at the next play
+  clock_.MoveTo(target);
   return TMediaError::kOk;
 }
 
 std::int32_t TMediaDevice::ToMs(std::int64_t frames) const {
-  if (rate_ <= 0) return 0;
-  const std::int64_t ms = frames * 1000 / rate_;
+  const int rate = readAhead_ != nullptr ? readAhead_->Rate() : 0;
+  if (rate <= 0) return 0;
+  const std::int64_t ms = frames * 1000 / rate;
   return static_cast<std::int32_t>(std::min<std::int64_t>(ms, INT32_MAX));
 }
 
@@ -374,11 +309,10 @@ std::int32_t TMediaDevice::Length() {
   return ToMs(frames_);
 }
 
-// What is being heard: the frames handed to the output less those it still holds.
 std::int32_t TMediaDevice::Position() {
   if (!open_) return 0;
   Guard guard(output_.get());
-  return ToMs(next_ - std::clamp<std::int64_t>(UnheardSound(), 0, next_));
+  return ToMs(Heard());
 }
 
 TMPModes TMediaDevice::CurrentMode() {
@@ -393,29 +327,29 @@ TMPModes TMediaDevice::CurrentMode() {
 // file, except for a test's output, whose clock waits for it.
 std::size_t TMediaDevice::Pull(std::int16_t* dst, std::size_t frames) noexcept {
   // A fade-out goes first; once it is over and nothing plays, the output stops asking.
-  const std::size_t faded = GiveTail(dst, frames);
+  const std::size_t faded = fade_.GiveTail(dst, frames);
+  clock_.HandedFade(faded);
   if (mode_ != TMPModes::mpPlaying) return faded;
-  dst += faded * static_cast<std::size_t>(channels_);
+  dst += faded * static_cast<std::size_t>(readAhead_->Channels());
   frames -= faded;
-  const auto left = static_cast<std::size_t>(std::max<std::int64_t>(frames_ - next_, 0));
+  const auto left = static_cast<std::size_t>(std::max<std::int64_t>(frames_ - clock_.Next(), 0));
   const std::size_t got =
-      left == 0 || frames == 0 ? 0 : reader_->Take(dst, std::min(frames, left), !realTime_);
-  FadeIn(dst, got);
-  next_ += static_cast<std::int64_t>(got);
-  handed_ += static_cast<std::int64_t>(got);
+      left == 0 || frames == 0 ? 0 : readAhead_->Take(dst, std::min(frames, left), !realTime_);
+  fade_.FadeIn(dst, got);
+  clock_.Handed(got);
   if (got > 0 || faded > 0) return faded + got;
-  if (left > 0 && !reader_->Ended()) {
+  if (left > 0 && !readAhead_->Ended()) {
     // The file is slow to give its sound (a sleeping disk, a share): the sound and the
     // position stop here, and go on from this very frame when the reads come back.
     return TAudioOutput::kWaiting;
   }
-  // The end: the decoder gives every frame up to the length (silence where the file is
+  // The end: the reader gives every frame up to the length (silence where the file is
   // damaged), so the position already reads as the length. A file cut short while it plays
   // ends where its sound now ends, as at its end. The mode turns to stopped once the output
   // has played what it still holds (Settle).
-  frames_ = std::max(next_, std::min(frames_, reader_->EndFrame()));
-  next_ = frames_;
-  if (TMediaError failure = reader_->Failure()) interruption_ = std::move(failure);
+  frames_ = std::max(clock_.Next(), std::min(frames_, readAhead_->EndFrame()));
+  clock_.MoveTo(frames_);
+  if (TMediaError failure = readAhead_->Failure()) interruption_ = std::move(failure);
   if (endHandler_) endHandler_();
   return 0;
 }

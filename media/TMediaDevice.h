@@ -5,9 +5,10 @@
 #include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "TAudioOutput.h"
+#include "TFade.h"
+#include "THeardClock.h"
 #include "TMPModes.h"
 #include "TMediaError.h"
 #include "TSoundTags.h"
@@ -18,15 +19,29 @@ class TReadAhead;
 // The device layer: one sound file open at a time, driven by a small command set. Every
 // command returns 0 or one of TMediaError's codes; ErrorText() words the last failure.
 //
-// Threading: commands run on the caller's thread and return promptly. Sound is read and
-// decoded ahead on a thread of its own (TReadAhead); the output's pull, on the output's
-// thread, copies from there. The caller and the pull meet only under the output's lock,
-// which every command holds while it touches the state below, and never for long.
+// The sound's way, and who owns what on it:
+//
+//   file --> reader --> read-ahead thread --> device pull --> output --> sound server
+//           (read/)      (TReadAhead)        (Pull, here)    (output/)   (PipeWire, SDL)
+//
+// - The reader (TSoundReader, made by TSoundOpener) decodes the file. The open runs it on
+//   the caller's thread, or on a thread of its own while a waiter waits; from then on only
+//   the read-ahead thread touches it.
+// - TReadAhead decodes about a second ahead on its own thread into a ring under its own
+//   mutex; Take and Peek only copy from there, and Seek only asks the thread to go elsewhere.
+// - The output calls Pull on its own thread (a test's output: on whoever drives its clock),
+//   always holding the output's lock. Pull copies from the read-ahead, shapes the fades
+//   (TFade) and counts what it hands over (THeardClock).
+// - Commands run on the caller's thread and return promptly. Each takes the output's lock
+//   (Guard) while it touches the state shared with the pull: the mode, the length, the fade
+//   and the clock. That lock is the one hand-off between the caller and the audio thread,
+//   never held for long. Lock order: the output's lock, then the read-ahead's mutex.
+// - The output owns what it has been handed until it is heard; Buffered() says how much.
 class TMediaDevice {
  public:
   // Pause, stop and a jump while playing fade the sound out over this long, and playing
-  // again fades it in: a cut at any sample is a click.
-  static constexpr int kFadeMs = 5;
+  // again fades it in (TFade).
+  static constexpr int kFadeMs = TFade::kFadeMs;
 
   explicit TMediaDevice(TAudioOutputFactory outputFactory = nullptr);
   ~TMediaDevice();
@@ -87,48 +102,36 @@ class TMediaDevice {
   static void PrepareFile(Opening& opening);
   // Open but for running out of memory, which Open turns into its failure.
   int OpenFile(const std::string& path, const Waiter& wait);
-  int Attach(std::unique_ptr<TSoundReader> decoder);
+  int Attach(std::unique_ptr<TSoundReader> reader);
   int Fail(int code, const std::string& detail = {});
-  // With the lock held: plays from next_, fading in unless at the file's start.
+  // With the lock held: plays from the clock's next frame, fading in unless at the file's
+  // start.
   int Start();
-  // With the lock held: while playing, the sound from next_ on fades out over a few
-  // milliseconds and then stops; next_ stays where the fade began, and the position reads
-  // next_ from now on (what the output still holds no longer counts).
+  // With the lock held: while playing, the sound from the clock's next frame on fades out
+  // over a few milliseconds and then stops; the next frame stays where the fade began, and
+  // the position reads it from now on (what the output still holds no longer counts).
   void Halt();
   void Settle();  // with the lock held: playing turns to stopped once the end was heard
   std::size_t Pull(std::int16_t* dst, std::size_t frames) noexcept;
   // With the lock held, on the output's thread: the output lost its sound server. A playing
   // sound stops where it was heard.
   void Lost();
-  // Hands over what is left of a fade-out; returns how many frames.
-  std::size_t GiveTail(std::int16_t* dst, std::size_t frames);
-  void FadeIn(std::int16_t* frames, std::size_t count);
-  // Frames handed over to the output and not heard yet that count toward the position
-  // (fade-outs and what sounded before a seek do not).
-  std::int64_t UnheardSound();
-  void NotCounted(std::int64_t from, std::int64_t to);
+  // The frame being heard.
+  std::int64_t Heard();
   std::int32_t ToMs(std::int64_t frames) const;
 
   TAudioOutputFactory outputFactory_;
   std::string sourceFile_;  // the file being opened, for its output
   std::unique_ptr<TAudioOutput> output_;
-  std::unique_ptr<TReadAhead> reader_;
+  std::unique_ptr<TReadAhead> readAhead_;
   bool realTime_ = true;
   bool open_ = false;
 
   // Shared with the output's thread; only touched under the output's lock.
   TMPModes mode_ = TMPModes::mpNotReady;
-  std::int64_t next_ = 0;  // number of the next frame handed to the output
-  std::int64_t frames_ = 0;
-  int rate_ = 0;
-  int channels_ = 0;
-  std::int64_t fadeFrames_ = 1;
-  std::int64_t fadedIn_ = 0;        // frames of the fade-in given since the last start
-  std::vector<std::int16_t> tail_;  // a fade-out not yet handed over
-  std::size_t tailFrom_ = 0;        // in frames
-  std::int64_t handed_ = 0;         // frames handed to the output since the open
-  // Stretches [from, to) of handed_ that do not count toward the position.
-  std::vector<std::pair<std::int64_t, std::int64_t>> notCounted_;
+  std::int64_t frames_ = 0;  // the length; less once a file cut short has ended
+  TFade fade_;
+  THeardClock clock_;
 
   TMediaError lastError_;
   std::string notice_;

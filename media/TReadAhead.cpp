@@ -36,7 +36,7 @@ struct TReadAhead::State {
   std::condition_variable filled;  // to a waiting Take: frames came, or the end
   std::condition_variable stopped;
 
-  std::unique_ptr<TSoundReader> decoder;  // only the thread touches it once it runs
+  std::unique_ptr<TSoundReader> reader;  // only the thread touches it once it runs
   std::size_t channels = 1;
   std::vector<std::int16_t> ring;  // capacity frames, interleaved
   std::size_t capacity = 0;        // in frames
@@ -45,7 +45,7 @@ struct TReadAhead::State {
   std::size_t count = 0;           // buffered frames
   std::int64_t seekTo = -1;        // a seek not yet begun
   std::uint64_t generation = 0;    // counts seeks: frames decoded before one are stale
-  bool ended = false;              // the decoder has nothing more until a seek
+  bool ended = false;              // the reader has nothing more until a seek
   bool refilling = true;           // filling up; otherwise waiting until half is used
   std::int64_t endFrame = 0;
   TMediaError failure;  // why the sound ended early
@@ -65,11 +65,11 @@ struct TReadAhead::State {
   }
 };
 
-TReadAhead::TReadAhead(std::unique_ptr<TSoundReader> decoder)
+TReadAhead::TReadAhead(std::unique_ptr<TSoundReader> reader)
     : state_(std::make_shared<State>()),
-      rate_(decoder->Rate()),
-      channels_(decoder->Channels()),
-      frameCount_(decoder->FrameCount()) {
+      rate_(reader->Rate()),
+      channels_(reader->Channels()),
+      frameCount_(reader->FrameCount()) {
   State& s = *state_;
   s.channels = static_cast<std::size_t>(std::max(channels_, 1));
   const std::size_t second =
@@ -80,7 +80,7 @@ TReadAhead::TReadAhead(std::unique_ptr<TSoundReader> decoder)
   s.ring.resize(s.capacity * s.channels);
   s.step.resize(std::min(kStepFrames, s.capacity) * s.channels);
   s.endFrame = frameCount_;
-  s.decoder = std::move(decoder);
+  s.reader = std::move(reader);
   thread_ = std::thread(&TReadAhead::Run, state_);
 }
 
@@ -124,16 +124,16 @@ void TReadAhead::Run(std::shared_ptr<State> state) {
     bool failed = false;
     try {
       if (seek >= 0) {
-        s.decoder->Seek(seek);
+        s.reader->Seek(seek);
       } else {
         asked = std::min(room, stepFrames);
-        got = s.decoder->Read(step, asked);
+        got = s.reader->Read(step, asked);
       }
     } catch (...) {
       failed = true;  // out of memory, say: the sound ends where it is
     }
-    const std::int64_t end = s.decoder->FrameCount();
-    TMediaError failure = s.decoder->ReadFailure();
+    const std::int64_t end = s.reader->FrameCount();
+    TMediaError failure = s.reader->ReadFailure();
     guard.lock();
     if (generation != s.generation) continue;  // a seek came meanwhile: this is stale
     if (failed && seek >= 0) {

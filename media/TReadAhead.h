@@ -18,8 +18,8 @@ class TSoundReader;
 // whenever the read does.
 class TReadAhead {
  public:
-  // Starts reading from the decoder's current place (frame 0 after its open).
-  explicit TReadAhead(std::unique_ptr<TSoundReader> decoder);
+  // Starts reading from the reader's current place (frame 0 after its open).
+  explicit TReadAhead(std::unique_ptr<TSoundReader> reader);
   // Stops the thread: waits briefly for it, never for a read stuck in the kernel.
   ~TReadAhead();
   TReadAhead(const TReadAhead&) = delete;

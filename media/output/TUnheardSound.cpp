@@ -40,6 +40,17 @@ void TUnheardSound::Wrote(std::size_t frames, bool sound) {
   }
 }
 
+void TUnheardSound::Silence(std::int64_t frames) {
+  std::int64_t from = written_ - std::clamp<std::int64_t>(frames, 0, written_);
+  if (from == written_) return;
+  // It ends where the last stretch ends, if not after: whatever it reaches joins it.
+  while (!silences_.empty() && silences_.back().second >= from) {
+    from = std::min(from, silences_.back().first);
+    silences_.pop_back();
+  }
+  silences_.emplace_back(from, written_);
+}
+
 std::size_t TUnheardSound::Sound(std::int64_t pending) const {
   const std::int64_t from = written_ - std::clamp<std::int64_t>(pending, 0, written_);
   std::int64_t sound = written_ - from;

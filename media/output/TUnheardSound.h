@@ -10,6 +10,10 @@
 // file is slow to read, or after a stop, until the stream closes); the server says how many
 // frames are still ahead of the speaker; the sound among those last frames is what is still
 // to be heard.
+//
+// The device keeps the same account of what it hands to its output (THeardClock): there,
+// what does not count toward the position (a fade-out, what was handed over before a halt)
+// is the silence.
 class TUnheardSound {
  public:
   // The server's account, as PipeWire gives it for a stream (pw_time): at `nowNs` (monotonic
@@ -31,6 +35,8 @@ class TUnheardSound {
 
   // `frames` more written to the stream: sound from the file, or silence.
   void Wrote(std::size_t frames, bool sound);
+  // The last `frames` written count as silence from now on, whatever they were.
+  void Silence(std::int64_t frames);
   // Frames of sound among the last `pending` frames written.
   std::size_t Sound(std::int64_t pending) const;
   // Everything written counts as heard (the stream is gone).

@@ -19,6 +19,7 @@
 #include "TManualAudioOutput.h"
 #include "TMediaDevice.h"
 #include "TPeakMemory.h"
+#include "TTempDir.h"
 
 namespace {
 
@@ -493,7 +494,8 @@ TEST(FailureTexts, EachFailureHasItsOwn) {
 // text; given up (the program closing), it fails silently, and the device is ready for the
 // next file either way.
 TEST(MediaOpenWaiter, EndsAsTheWaiterSays) {
-  const std::string dir = fixtures::MakeTempDir();
+  const TTempDir temp;
+  const std::string& dir = temp.Path();
   const std::string path = fixtures::WriteSound(dir, "w.wav", {Kind::Wav, 8000, 1, 4000});
   TManualAudioOutput out;
   TMediaDevice device(out.Factory());
@@ -519,13 +521,13 @@ TEST(MediaOpenWaiter, EndsAsTheWaiterSays) {
   EXPECT_FALSE(device.IsOpen());
   EXPECT_EQ(device.Open(path, closing), TMediaError::kAborted);
   EXPECT_EQ(device.Open(path), 0) << "ready for the next file";
-  fixtures::RemoveTree(dir);
 }
 
 // On Linux a deleted file lives on while it is open: the device must keep reading the file
 // it opened (not reopen the path), so the sound plays on whole, and again after a rewind.
 TEST(MediaBadInputWhilePlaying, DeletedFilePlaysOnWhole) {
-  const std::string dir = fixtures::MakeTempDir();
+  const TTempDir temp;
+  const std::string& dir = temp.Path();
   const std::string path =
       fixtures::WriteSound(dir, "going.mp3", {Kind::Mp3Cbr, 44100, 2, 44100 * 3});
   const fixtures::Decoded reference = fixtures::DecodeAll(path);
@@ -544,7 +546,6 @@ TEST(MediaBadInputWhilePlaying, DeletedFilePlaysOnWhole) {
   out.Advance(44100 * 4);
   EXPECT_TRUE(out.Heard() == reference.samples) << "after rewind " << out.Heard().size();
   EXPECT_EQ(device.Position(), device.Length());
-  fixtures::RemoveTree(dir);
 }
 
 // Cut short while it plays: the sound ends where the file now ends, as at its end. The
@@ -559,7 +560,8 @@ class MediaCutWhilePlaying : public testing::TestWithParam<CutCase> {};
 
 TEST_P(MediaCutWhilePlaying, EndsWhereTheFileNowEnds) {
   const CutCase& c = GetParam();
-  const std::string dir = fixtures::MakeTempDir();
+  const TTempDir temp;
+  const std::string& dir = temp.Path();
   const std::string path = fixtures::WriteSound(
       dir, std::string("going.") + fixtures::Extension(c.kind), {c.kind, 44100, 2, 44100 * 20});
   const auto cutSize = static_cast<std::uintmax_t>(static_cast<double>(SizeOf(path)) * c.keep);
@@ -597,7 +599,6 @@ TEST_P(MediaCutWhilePlaying, EndsWhereTheFileNowEnds) {
   ASSERT_GE(reference.size(), same);
   EXPECT_TRUE(std::equal(reference.begin(), reference.begin() + static_cast<std::ptrdiff_t>(same),
                          out.Heard().begin()));
-  fixtures::RemoveTree(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MediaCutWhilePlaying,

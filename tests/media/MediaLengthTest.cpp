@@ -8,6 +8,7 @@
 #include "Fixtures.h"
 #include "TManualAudioOutput.h"
 #include "TMediaDevice.h"
+#include "TTempDir.h"
 
 namespace {
 
@@ -168,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A few frames of sound amid junk: the file opens with exactly the length of the sound the
 // decoders find in it (three layer 2 frames, 78 ms) and plays that sound, nothing more.
 TEST(MediaShortSound, AmidJunkPlaysWhatIsThere) {
-  const std::string dir = fixtures::MakeTempDir();
+  const TTempDir temp;
+  const std::string& dir = temp.Path();
   const std::string frames = fixtures::ReadBytes(
       fixtures::WriteSound(dir, "short.mp2", {Kind::Mp2, 44100, 2, 44100 * 7 / 100}));
   const std::string junk = fixtures::ReadBytes(fixtures::WriteRandomBytes(dir, "junk", 20000, 7));
@@ -183,7 +185,6 @@ TEST(MediaShortSound, AmidJunkPlaysWhatIsThere) {
   out.Advance(44100);
   EXPECT_TRUE(out.Heard() == reference.samples) << out.Heard().size();
   EXPECT_EQ(device.Position(), 78);
-  fixtures::RemoveTree(dir);
 }
 
 }  // namespace

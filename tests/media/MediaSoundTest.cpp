@@ -15,6 +15,7 @@
 #include "TManualAudioOutput.h"
 #include "TMediaDevice.h"
 #include "TSoundOpener.h"
+#include "TTempDir.h"
 
 namespace {
 
@@ -280,7 +281,8 @@ INSTANTIATE_TEST_SUITE_P(Files, MediaWmaLanding,
 // A landing near the end of a long WMA reads the file around its target, not the file up to
 // it as decoding from the start would: a small part of its bytes.
 TEST(MediaWmaLongLanding, ReadsOnlyAroundItsTarget) {
-  const std::string dir = fixtures::MakeTempDir();
+  const TTempDir temp;
+  const std::string& dir = temp.Path();
   const std::string path = fixtures::WriteSound(
       dir, "long.wma", {Kind::Wma, 22050, 1, fixtures::FramesFor(22050, 5 * 60 * 1000)});
   const auto size = static_cast<std::uint64_t>(fixtures::ReadBytes(path).size());
@@ -296,7 +298,6 @@ TEST(MediaWmaLongLanding, ReadsOnlyAroundItsTarget) {
     ASSERT_EQ(reader->Read(period.data(), 2048), 2048u);
     EXPECT_LT(bytes.load() - start, size / 4) << "of " << size << " bytes";
   }
-  fixtures::RemoveTree(dir);
 }
 
 }  // namespace
@@ -306,7 +307,8 @@ TEST(MediaWmaLongLanding, ReadsOnlyAroundItsTarget) {
 // frame on both channels), exactly as an independent decode gives them; a seek into the
 // last part lands exactly too.
 TEST(MediaChannelChange, EveryFramePlaysInStereo) {
-  const std::string dir = fixtures::MakeTempDir();
+  const TTempDir temp;
+  const std::string& dir = temp.Path();
   const struct {
     const char* name;
     int parts[3];  // channels of each part
@@ -350,14 +352,14 @@ TEST(MediaChannelChange, EveryFramePlaysInStereo) {
               "")
         << "the seek into the last part";
   }
-  fixtures::RemoveTree(dir);
 }
 
 // An MP3 whose rate changes mid-stream (44.1 kHz, then 48 kHz, then 44.1 kHz again) plays
 // at the rate that holds most of its time: the stretch at the other rate counts toward the
 // length and plays as silence of its own length, and the device says so once it has opened.
 TEST(MediaRateChange, TheOtherRatePlaysAsSilenceAndIsNamed) {
-  const std::string dir = fixtures::MakeTempDir();
+  const TTempDir temp;
+  const std::string& dir = temp.Path();
   const std::vector<fixtures::Sound> parts = {
       {Kind::Mp3CbrNoHeader, 44100, 2, 11520},
       {Kind::Mp3CbrNoHeader, 48000, 2, 24000},
@@ -398,13 +400,13 @@ TEST(MediaRateChange, TheOtherRatePlaysAsSilenceAndIsNamed) {
   const std::string plain = fixtures::WriteSound(dir, "plain.mp3", {Kind::Mp3Cbr, 44100, 2, 44100});
   ASSERT_EQ(device.Open(plain), 0) << device.ErrorText();
   EXPECT_EQ(device.Notice(), "") << "a plain file after it";
-  fixtures::RemoveTree(dir);
 }
 
 // A steady tone through every transition the buttons make: no step from one sample to the
 // next is more than twice the tone's own largest, and every fade is short.
 TEST(MediaFades, NoTransitionClicks) {
-  const std::string dir = fixtures::MakeTempDir();
+  const TTempDir temp;
+  const std::string& dir = temp.Path();
   constexpr int kRate = 44100;
   constexpr std::int64_t kFrames = kRate * 3;
   // A 440 Hz tone near full scale, stereo, written as plain PCM.
@@ -414,19 +416,8 @@ TEST(MediaFades, NoTransitionClicks) {
         28000.0 * std::sin(2 * std::numbers::pi * 440.0 * static_cast<double>(i) / kRate)));
     tone[static_cast<std::size_t>(i) * 2] = tone[static_cast<std::size_t>(i) * 2 + 1] = v;
   }
-  const auto le = [](std::string& b, std::uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-  };
-  const auto dataBytes = static_cast<std::uint32_t>(tone.size() * 2);
-  std::string wav = "RIFF";
-  le(wav, 36 + dataBytes, 4);
-  wav += "WAVEfmt ";
-  le(wav, 16, 4), le(wav, 1, 2), le(wav, 2, 2), le(wav, kRate, 4), le(wav, kRate * 4, 4);
-  le(wav, 4, 2), le(wav, 16, 2);
-  wav += "data";
-  le(wav, dataBytes, 4);
-  wav.append(reinterpret_cast<const char*>(tone.data()), dataBytes);
-  const std::string path = fixtures::WriteBytes(dir, "tone.wav", wav);
+  const std::string path = fixtures::WriteWav(
+      dir, "tone.wav", {kRate, 2, 4, 16, static_cast<std::uint32_t>(tone.size() * 2)}, tone);
 
   TManualAudioOutput out;
   TMediaDevice device(out.Factory());
@@ -479,5 +470,4 @@ TEST(MediaFades, NoTransitionClicks) {
     return largest;
   };
   EXPECT_LE(largestStep(heard), 2 * largestStep(tone));
-  fixtures::RemoveTree(dir);
 }

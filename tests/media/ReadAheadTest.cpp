@@ -19,6 +19,7 @@
 #include "TPeakMemory.h"
 #include "TReadAhead.h"
 #include "TSoundOpener.h"
+#include "TTempDir.h"
 
 namespace {
 
@@ -117,7 +118,8 @@ std::unique_ptr<TSoundReader> Open(const std::string& path) {
 }  // namespace
 
 TEST(ReadAhead, ABurstOfSeeksNearTheEndOfALongWmaDecodesOnce) {
-  const std::string dir = fixtures::MakeTempDir();
+  const TTempDir temp;
+  const std::string& dir = temp.Path();
   const std::string path = fixtures::WriteSound(
       dir, "long.wma", {fixtures::Kind::Wma, 22050, 1, fixtures::FramesFor(22050, 5 * 60 * 1000)});
   std::atomic<int> seeks{0};
@@ -144,7 +146,6 @@ TEST(ReadAhead, ABurstOfSeeksNearTheEndOfALongWmaDecodesOnce) {
   std::vector<std::int16_t> expected(2048);
   ASSERT_EQ(own->Read(expected.data(), 2048), 2048u);
   EXPECT_EQ(got, expected);
-  fixtures::RemoveTree(dir);
 }
 
 // The buffer holds about a second, bounded in bytes whatever rate and channel count the

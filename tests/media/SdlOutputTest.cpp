@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <new>
 #include <string>
 #include <thread>
@@ -20,29 +21,44 @@
 #include "Fixtures.h"
 #include "TMediaDevice.h"
 #include "TSdlAudioOutput.h"
+#include "TTempDir.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
+// Waits, at most a generous while (the machine may be busy), until `done` says so; whether
+// it did.
+bool WaitFor(const std::function<bool()>& done) {
+  for (const auto until = std::chrono::steady_clock::now() + 20s;;
+       std::this_thread::sleep_for(10ms)) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+  }
+}
+
+// Whether `still` holds all through `span`, looked at every few milliseconds. That nothing
+// more happens has no event to wait for: only a while to watch.
+bool StaysFor(std::chrono::milliseconds span, const std::function<bool()>& still) {
+  for (const auto until = std::chrono::steady_clock::now() + span;
+       std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(5ms)) {
+    if (!still()) return false;
+  }
+  return still();
+}
+
+bool WaitForStop(TMediaDevice& device) {
+  return WaitFor([&] { return device.CurrentMode() == TMPModes::mpStopped; });
+}
+
 class SdlOutput : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fixtures::MakeTempDir();
     wav_ = fixtures::WriteSound(dir_, "short.wav", {fixtures::Kind::Wav, 22050, 2, 22050 / 2});
   }
-  void TearDown() override { fixtures::RemoveTree(dir_); }
 
-  // Waits (at most a generous while, the machine may be busy) for the sound to end.
-  static bool WaitForStop(TMediaDevice& device) {
-    for (auto until = std::chrono::steady_clock::now() + 20s;
-         std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(10ms)) {
-      if (device.CurrentMode() == TMPModes::mpStopped) return true;
-    }
-    return false;
-  }
-
-  std::string dir_;
+  TTempDir temp_;
+  const std::string& dir_ = temp_.Path();
   std::string wav_;
 };
 
@@ -50,21 +66,16 @@ TEST_F(SdlOutput, DummyPlaysToTheEndAndHoldsStillWhilePaused) {
   TMediaDevice device;
   ASSERT_EQ(device.Open(wav_), 0) << device.ErrorText();
   ASSERT_EQ(device.Play(), 0);
-  // The position is what has been heard: wait (generously, the machine may be busy) until
-  // some of the sound has been.
-  for (auto until = std::chrono::steady_clock::now() + 20s;
-       device.Position() < 100 && std::chrono::steady_clock::now() < until;) {
-    std::this_thread::sleep_for(10ms);
-  }
+  // The position is what has been heard: wait until some of the sound has been.
+  ASSERT_TRUE(WaitFor([&] { return device.Position() >= 100; })) << "nothing was heard";
   const std::int32_t before = device.Position();
   device.Pause();
-  // What the output held plays out (one short period), then the position holds.
-  std::this_thread::sleep_for(150ms);
+  // The position is where a resume goes on from at once; what the output held plays out
+  // (one short period) and the fade after it, and the position holds all the while.
   const std::int32_t paused = device.Position();
   EXPECT_GE(paused, before);
   EXPECT_LE(paused, before + 100);
-  std::this_thread::sleep_for(150ms);
-  EXPECT_EQ(device.Position(), paused);
+  EXPECT_TRUE(StaysFor(300ms, [&] { return device.Position() == paused; }));
   EXPECT_EQ(device.CurrentMode(), TMPModes::mpPaused);
   device.Resume();
   ASSERT_TRUE(WaitForStop(device));
@@ -85,12 +96,8 @@ TEST_F(SdlOutput, DummyPullThatThrowsStopsTheSoundOnly) {
   output.Lock();
   output.SetRunning(true);
   output.Unlock();
-  for (auto until = std::chrono::steady_clock::now() + 20s;
-       calls == 0 && std::chrono::steady_clock::now() < until;) {
-    std::this_thread::sleep_for(10ms);
-  }
-  std::this_thread::sleep_for(200ms);
-  EXPECT_EQ(calls, 1) << "a failed pull stops the calls";
+  ASSERT_TRUE(WaitFor([&] { return calls > 0; })) << "the output never pulled";
+  EXPECT_TRUE(StaysFor(200ms, [&] { return calls == 1; })) << "a failed pull stops the calls";
   output.Close();
 }
 
@@ -155,7 +162,7 @@ class FifoCollector {
 TEST_F(SdlOutput, DiskWritesExactlyTheDecodedSamples) {
   struct Case {
     const char* name;
-    std::vector<std::chrono::milliseconds> pauses;  // each after 100 ms of sound
+    std::vector<std::chrono::milliseconds> pauses;  // each after 100 ms more of sound heard
   };
   const Case cases[] = {
       {"one long pause", {400ms}},
@@ -171,9 +178,10 @@ TEST_F(SdlOutput, DiskWritesExactlyTheDecodedSamples) {
       ASSERT_EQ(device.Open(wav_), 0) << device.ErrorText();
       device.Play();
       for (const auto pause : c.pauses) {
-        std::this_thread::sleep_for(100ms);
+        const std::int32_t from = device.Position();
+        ASSERT_TRUE(WaitFor([&] { return device.Position() >= from + 100; })) << c.name;
         device.Pause();
-        std::this_thread::sleep_for(pause);
+        std::this_thread::sleep_for(pause);  // how long the pause lasts is the case
         device.CurrentMode();
         device.Resume();
       }

@@ -1,12 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
-#include "TDemuxer.h"
-#include "TFrameQueue.h"
-#include "TPacketDecoder.h"
-#include "TSoundFile.h"
-#include "TSoundReader.h"
+#include "TQueuedReader.h"
 
 // Reads a RIFF WAV file of plain PCM samples. Its header says how long it is: the data
 // size, checked against the file's size, so the open reads only the header. A data size of
@@ -14,37 +11,20 @@
 // the file's end; any other plays no more than it says, whatever follows it. Its packets
 // keep no state between them, so their timestamps place what a seek lands on exactly.
 // (Compressed WAV has no such length: TDecodingReader reads it.)
-class TWavReader : public TSoundReader {
+class TWavReader : public TQueuedReader {
  public:
   TWavReader(std::unique_ptr<TSoundFile> file, TDemuxer demux, TPacketDecoder decoder);
 
   // Measures the sound, once, right after the open; false when none of it can be read.
   bool Measure();
 
-  int Rate() const override { return rate_; }
-  int Channels() const override { return outChannels_; }
-  std::int64_t FrameCount() const override { return frameCount_; }
-  bool HasOtherRate() const override { return false; }
   bool Seek(std::int64_t frame) override;
-  std::size_t Read(std::int16_t* dst, std::size_t frames) override;
-  void StopCounting() override { file_->StopCounting(); }
-  TMediaError ReadFailure() const override { return file_->ReadFailure(); }
 
  private:
-  // Fills the queue with the next stretch of sound; false at the end.
-  bool Refill();
+  bool Refill() override;
   // The frames the data chunk's own size, before the samples at byte `start`, has room
   // for; INT64_MAX when it sets no bound.
   std::int64_t ChunkFrames(std::int64_t start);
-
-  std::unique_ptr<TSoundFile> file_;  // before the demuxer, which reads through it
-  TDemuxer demux_;
-  TPacketDecoder decoder_;
-  TFrameQueue queue_;
-  int rate_ = 0;
-  int outChannels_ = 0;
-  std::int64_t frameCount_ = 0;
-  bool ended_ = false;  // nothing more comes from the file
 
   // The first packet's timestamp is frame 0; after a seek, the first packet's timestamp
   // says which frame it is.

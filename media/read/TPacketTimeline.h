@@ -46,6 +46,11 @@ class TPacketTimeline {
   std::int64_t CountOf(std::size_t mark, std::int64_t frameCount) const;
   // The packet that holds frame `frame` (the last one whose first is not after it).
   std::size_t MarkOf(std::int64_t frame) const;
+  // Where decoding starts to land on frame `frame` of a sound at `rate`: the packet that
+  // holds the preroll's first frame, and `before` whole packets more, since the first packet
+  // after a jump decodes without what the one before it left in the decoder (a frame begun
+  // there, say), however long it is. 0 when the preroll reaches the sound's start.
+  std::size_t LandingMark(std::int64_t frame, int rate, std::size_t before) const;
   // The packet with this position and timestamp; Size() when none is. `hint` is tried first.
   std::size_t Find(std::int64_t pos, std::int64_t pts, std::size_t hint) const;
 

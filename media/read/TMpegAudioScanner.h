@@ -23,6 +23,9 @@ class TSoundFile;
 // Not thread-safe; reads the file at positions of its own, so FFmpeg's position does not matter.
 class TMpegAudioScanner {
  public:
+  // The largest frame there is (layer 2 at 160 kbit/s and 8 kHz).
+  static constexpr std::int64_t kMaxFrameBytes = 2881;
+
   // One frame header, as a decoder reads it.
   struct Header {
     int layer = 0;
@@ -49,10 +52,17 @@ class TMpegAudioScanner {
   // Reads `file` through a buffer of `bufferBytes` (a few frames at least).
   TMpegAudioScanner(TSoundFile& file, std::size_t bufferBytes);
 
+  // The size of an ID3v2 tag whose header is the 10 bytes at `h`, header and footer
+  // included, as readers recognise one; 0 when they are no such header.
+  static std::int64_t Id3v2Size(const std::uint8_t* h);
+
+  // Where the sound may start: past every ID3v2 tag in a row at the file's start, as
+  // readers skip them, in a file whose sound ends by `end`.
+  std::int64_t SoundStart(std::int64_t end);
   // Where the sound may end: the file's `size` less an ID3v1 tag and an APEv2 tag at its end.
   std::int64_t SoundEnd(std::int64_t size);
 
-  // The tag frame where a reader looks for it: the first frame, after any ID3v2 tags, in a
+  // The tag frame where a reader looks for it: the first frame, at SoundStart(), in a
   // stream that ends at `end`.
   EncoderTag ReadEncoderTag(std::int64_t end);
 

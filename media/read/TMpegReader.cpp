@@ -14,7 +14,6 @@ namespace {
 // open, a small one feeds the decoder a frame at a time.
 constexpr std::size_t kScanBufferBytes = 1 << 18;
 constexpr std::size_t kFrameBufferBytes = 1 << 15;
-constexpr std::int64_t kMaxFrameBytes = 2881;
 
 // The MP3 decoders' own delay, which FFmpeg adds to the encoder's when it trims the front.
 constexpr int kDecoderDelay = 528 + 1;
@@ -22,16 +21,11 @@ constexpr int kDecoderDelay = 528 + 1;
 }  // namespace
 
 TMpegReader::TMpegReader(std::unique_ptr<TSoundFile> file, TDemuxer demux, TPacketDecoder decoder)
-    : file_(std::move(file)),
-      demux_(std::move(demux)),
-      decoder_(std::move(decoder)),
+    : TQueuedReader(std::move(file), std::move(demux), std::move(decoder)),
       frames_(*file_, kFrameBufferBytes) {
   const AVCodecContext& codec = decoder_.Context();
-  rate_ = codec.sample_rate;
   channels_ = codec.ch_layout.nb_channels;
-  outChannels_ = std::min(channels_, 2);
   layer_ = codec.codec_id == AV_CODEC_ID_MP1 ? 1 : codec.codec_id == AV_CODEC_ID_MP2 ? 2 : 3;
-  queue_.SetChannels(outChannels_);
 }
 
 bool TMpegReader::Measure() {
@@ -157,7 +151,8 @@ bool TMpegReader::ReadFrame(std::size_t mark) {
   av_packet_unref(packet);
   const std::int64_t at = timeline_[mark].pos;
   const std::uint8_t* bytes = nullptr;
-  std::int64_t n = frames_.Read(at, std::min(kMaxFrameBytes, soundEnd_ - at), &bytes);
+  std::int64_t n = frames_.Read(
+      at, std::min<std::int64_t>(TMpegAudioScanner::kMaxFrameBytes, soundEnd_ - at), &bytes);
   TMpegAudioScanner::Header h;
   if (n < 4 || !TMpegAudioScanner::ParseHeader(bytes, &h)) return false;  // the file changed
   n = std::min<std::int64_t>(n, h.bytes);
@@ -174,29 +169,14 @@ bool TMpegReader::AtOtherRate(std::size_t mark) const {
 }
 
 bool TMpegReader::Seek(std::int64_t frame) {
-  file_->ForgetFailure();  // the reads are tried again from the new place
   landing_ = true;
-  ended_ = !queue_.Restart(frame, frameCount_, !timeline_.Empty());
-  if (ended_) return true;
-  const std::int64_t start = frame - rate_ / TPacketTimeline::kPrerollDivisor;
-  std::size_t m = 0;
-  if (start > 0) {
-    m = timeline_.MarkOf(start);
-    // And one frame more: the first frame after a jump decodes without what the one before
-    // it left in the decoder.
-    if (m > 0) --m;
-    if (layer_ == 3) m = std::min(m, ReservoirStart(timeline_.MarkOf(frame)));
-  }
+  if (!Restart(frame, !timeline_.Empty())) return true;
+  std::size_t m = timeline_.LandingMark(frame, rate_, 1);
+  if (layer_ == 3 && m > 0) m = std::min(m, ReservoirStart(timeline_.MarkOf(frame)));
   // A fresh decoder, as for the first play; the frames are read from their own bytes.
   const bool opened = decoder_.Open() >= 0;
   cursor_ = m;
-  if (!opened) {
-    // Cannot be positioned: silence to the end keeps the position moving.
-    ended_ = true;
-    queue_.AddSilence(frameCount_ - queue_.DiscardBefore());
-    return false;
-  }
-  return true;
+  return opened || CannotPosition();
 }
 
 std::size_t TMpegReader::ReservoirStart(std::size_t first) const {
@@ -250,8 +230,4 @@ bool TMpegReader::Refill() {
     if (queue_.HasPlaced()) return true;
   }
   return queue_.Finish(*file_, &frameCount_);
-}
-
-std::size_t TMpegReader::Read(std::int16_t* dst, std::size_t frames) {
-  return queue_.Read(dst, frames, [this] { return Refill(); });
 }

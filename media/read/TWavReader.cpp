@@ -10,12 +10,8 @@ extern "C" {
 #include <utility>
 
 TWavReader::TWavReader(std::unique_ptr<TSoundFile> file, TDemuxer demux, TPacketDecoder decoder)
-    : file_(std::move(file)), demux_(std::move(demux)), decoder_(std::move(decoder)) {
-  const AVCodecContext& codec = decoder_.Context();
-  rate_ = codec.sample_rate;
-  outChannels_ = std::min(codec.ch_layout.nb_channels, 2);
-  decoder_.Keep(rate_, codec.ch_layout.nb_channels, outChannels_, false);
-  queue_.SetChannels(outChannels_);
+    : TQueuedReader(std::move(file), std::move(demux), std::move(decoder)) {
+  decoder_.Keep(rate_, decoder_.Context().ch_layout.nb_channels, outChannels_, false);
 }
 
 bool TWavReader::Measure() {
@@ -65,21 +61,14 @@ std::int64_t TWavReader::ChunkFrames(std::int64_t start) {
 }
 
 bool TWavReader::Seek(std::int64_t frame) {
-  file_->ForgetFailure();  // the reads are tried again from the new place
-  ended_ = !queue_.Restart(frame, frameCount_);
-  if (ended_) return true;
+  if (!Restart(frame)) return true;
   needSync_ = true;
   const AVStream* stream = demux_.Stream();
   const std::int64_t ts =
       (haveZeroPts_ ? zeroPts_ : 0) + av_rescale_q(frame, AVRational{1, rate_}, stream->time_base);
   const int ret = demux_.SeekToTime(ts);
   decoder_.Flush();
-  if (ret < 0) {
-    ended_ = true;
-    queue_.AddSilence(frameCount_ - frame);
-    return false;
-  }
-  return true;
+  return ret >= 0 || CannotPosition();
 }
 
 bool TWavReader::Refill() {
@@ -108,8 +97,4 @@ bool TWavReader::Refill() {
     if (queue_.NextIndex() >= frameCount_) ended_ = true;
   }
   return queue_.Finish(*file_, &frameCount_);
-}
-
-std::size_t TWavReader::Read(std::int16_t* dst, std::size_t frames) {
-  return queue_.Read(dst, frames, [this] { return Refill(); });
 }

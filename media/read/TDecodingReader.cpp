@@ -6,12 +6,9 @@
 
 TDecodingReader::TDecodingReader(std::unique_ptr<TSoundFile> file, TDemuxer demux,
                                  TPacketDecoder decoder)
-    : file_(std::move(file)), demux_(std::move(demux)), decoder_(std::move(decoder)) {
+    : TQueuedReader(std::move(file), std::move(demux), std::move(decoder)) {
   const AVCodecContext& codec = decoder_.Context();
-  rate_ = codec.sample_rate;
-  outChannels_ = std::min(codec.ch_layout.nb_channels, 2);
   decoder_.Keep(rate_, codec.ch_layout.nb_channels, outChannels_, false);
-  queue_.SetChannels(outChannels_);
   // A fresh WMA decoder gives nothing for its first two frames (as at the file's start), and
   // in files whose frames run across packets (the bit reservoir) it makes a wrong frame of a
   // first packet that ends only one: three packets before the preroll cover both, however
@@ -53,18 +50,9 @@ bool TDecodingReader::Measure() {
 }
 
 bool TDecodingReader::Seek(std::int64_t frame) {
-  file_->ForgetFailure();  // the reads are tried again from the new place
   landing_ = true;
-  ended_ = !queue_.Restart(frame, frameCount_, !timeline_.Empty());
-  if (ended_) return true;
-  const std::int64_t start = frame - rate_ / TPacketTimeline::kPrerollDivisor;
-  std::size_t m = 0;
-  if (start > 0) {
-    // And whole packets more: the first packet after a jump decodes without what the one
-    // before it left in the decoder (a frame begun there, say), however long it is.
-    m = timeline_.MarkOf(start);
-    m -= std::min(m, landingPackets_);
-  }
+  if (!Restart(frame, !timeline_.Empty())) return true;
+  const std::size_t m = timeline_.LandingMark(frame, rate_, landingPackets_);
   fromStart_ = m == 0;
   return SeekToMark(m);
 }
@@ -81,13 +69,7 @@ bool TDecodingReader::SeekToMark(std::size_t m) {
   // buffer) holding the end of what they decoded last, and the landing may be the start.
   if (decoder_.Open() < 0) ret = -1;
   cursor_ = m;
-  if (ret < 0) {
-    // Cannot be positioned: silence to the end keeps the position moving.
-    ended_ = true;
-    queue_.AddSilence(frameCount_ - queue_.DiscardBefore());
-    return false;
-  }
-  return true;
+  return ret >= 0 || CannotPosition();
 }
 
 bool TDecodingReader::Refill() {
@@ -139,8 +121,4 @@ bool TDecodingReader::Refill() {
     if (queue_.HasPlaced()) return true;
   }
   return queue_.Finish(*file_, &frameCount_);
-}
-
-std::size_t TDecodingReader::Read(std::int16_t* dst, std::size_t frames) {
-  return queue_.Read(dst, frames, [this] { return Refill(); });
 }

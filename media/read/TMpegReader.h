@@ -5,13 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "TDemuxer.h"
-#include "TFrameQueue.h"
 #include "TMpegAudioScanner.h"
-#include "TPacketDecoder.h"
 #include "TPacketTimeline.h"
-#include "TSoundFile.h"
-#include "TSoundReader.h"
+#include "TQueuedReader.h"
 
 // Reads raw MPEG audio (layers 1 to 3). The open walks every frame header over the raw
 // bytes itself (TMpegAudioScanner), far faster than the demuxer would, and the frames are
@@ -19,7 +15,7 @@
 // delay and padding come off the ends when the tag frame says how much they are. A stream
 // that changes its rate plays at the rate that holds most of its time; the frames at other
 // rates play as silence of their length.
-class TMpegReader : public TSoundReader {
+class TMpegReader : public TQueuedReader {
  public:
   TMpegReader(std::unique_ptr<TSoundFile> file, TDemuxer demux, TPacketDecoder decoder);
 
@@ -27,14 +23,8 @@ class TMpegReader : public TSoundReader {
   // open ran out of time.
   bool Measure();
 
-  int Rate() const override { return rate_; }
-  int Channels() const override { return outChannels_; }
-  std::int64_t FrameCount() const override { return frameCount_; }
   bool HasOtherRate() const override { return !otherRate_.empty(); }
   bool Seek(std::int64_t frame) override;
-  std::size_t Read(std::int16_t* dst, std::size_t frames) override;
-  void StopCounting() override { file_->StopCounting(); }
-  TMediaError ReadFailure() const override { return file_->ReadFailure(); }
 
  private:
   // Puts the bytes of frame `mark` in the demuxer's packet; false when the file no longer
@@ -43,20 +33,12 @@ class TMpegReader : public TSoundReader {
   bool AtOtherRate(std::size_t mark) const;
   // For layer 3: the frame decoding must start at for frame `first` to decode exactly.
   std::size_t ReservoirStart(std::size_t first) const;
-  // Fills the queue with the next stretch of sound; false at the end.
-  bool Refill();
+  bool Refill() override;
 
-  std::unique_ptr<TSoundFile> file_;  // before the demuxer and the scanner, which read it
-  TDemuxer demux_;
-  TPacketDecoder decoder_;
   TMpegAudioScanner frames_;  // reads the frames' bytes
   TPacketTimeline timeline_;
-  TFrameQueue queue_;
-  int rate_ = 0;
   int channels_ = 0;  // the stream's
-  int outChannels_ = 0;
   int layer_ = 0;
-  std::int64_t frameCount_ = 0;
   std::int64_t soundEnd_ = 0;  // where the frames end
   // Runs of marks [first, end) at another rate than the sound's.
   std::vector<std::pair<std::size_t, std::size_t>> otherRate_;
@@ -64,5 +46,4 @@ class TMpegReader : public TSoundReader {
   // Reading position.
   std::size_t cursor_ = 0;  // the mark the next frame is
   bool landing_ = true;     // the next frame's place starts what is read
-  bool ended_ = false;      // nothing more comes from the file
 };

@@ -15,11 +15,9 @@ std::uint32_t Le32(const std::uint8_t* p) {
   return std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
 }
 
-// The largest frame there is (layer 2 at 160 kbit/s and 8 kHz), with room for the next header.
-constexpr std::int64_t kMaxFrameBytes = 2881 + 4;
+}  // namespace
 
-// An ID3v2 tag's header as readers recognise it, and the tag's whole size.
-std::int64_t Id3v2Bytes(const std::uint8_t* h) {
+std::int64_t TMpegAudioScanner::Id3v2Size(const std::uint8_t* h) {
   if (std::memcmp(h, "ID3", 3) != 0 || h[3] == 0xFF || h[4] == 0xFF ||
       ((h[6] | h[7] | h[8] | h[9]) & 0x80) != 0) {
     return 0;
@@ -28,8 +26,6 @@ std::int64_t Id3v2Bytes(const std::uint8_t* h) {
   for (int i = 6; i < 10; ++i) size = (size << 7) | h[i];
   return 10 + size + (h[3] == 4 && (h[5] & 0x10) != 0 ? 10 : 0);
 }
-
-}  // namespace
 
 bool TMpegAudioScanner::ParseHeader(const std::uint8_t* p, Header* h) {
   static constexpr short kKbps[2][3][15] = {
@@ -67,7 +63,8 @@ bool TMpegAudioScanner::ParseHeader(const std::uint8_t* p, Header* h) {
 }
 
 TMpegAudioScanner::TMpegAudioScanner(TSoundFile& file, std::size_t bufferBytes)
-    : file_(file), buffer_(std::max<std::size_t>(bufferBytes, 2 * kMaxFrameBytes)) {}
+    // Two frames at the least, each with room for the header after it.
+    : file_(file), buffer_(std::max<std::size_t>(bufferBytes, 2 * (kMaxFrameBytes + 4))) {}
 
 std::int64_t TMpegAudioScanner::Fill(std::int64_t at, std::int64_t n) {
   n = std::min(n, static_cast<std::int64_t>(buffer_.size()));
@@ -112,16 +109,20 @@ std::int64_t TMpegAudioScanner::SoundEnd(std::int64_t size) {
   return end;
 }
 
-TMpegAudioScanner::EncoderTag TMpegAudioScanner::ReadEncoderTag(std::int64_t end) {
-  EncoderTag tag;
-  // Readers skip every ID3v2 tag in a row before they look.
+std::int64_t TMpegAudioScanner::SoundStart(std::int64_t end) {
   std::int64_t at = 0;
   std::uint8_t h[10];
-  while (at < end && file_.ReadAt(h, 10, at) == 10) {
-    const std::int64_t skip = Id3v2Bytes(h);
+  while (at < end && file_.ReadAt(h, sizeof h, at) == static_cast<std::int64_t>(sizeof h)) {
+    const std::int64_t skip = Id3v2Size(h);
     if (skip == 0) break;
     at += skip;
   }
+  return at;
+}
+
+TMpegAudioScanner::EncoderTag TMpegAudioScanner::ReadEncoderTag(std::int64_t end) {
+  EncoderTag tag;
+  const std::int64_t at = SoundStart(end);
   // Bytes past the end read as zeros, as they do for FFmpeg's reader.
   std::uint8_t t[192] = {};
   Header frame;

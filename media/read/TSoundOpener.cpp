@@ -95,26 +95,12 @@ const AVCodecTag* const* RiffTags() {
   return tags;
 }
 
-// The size of an ID3v2 tag at the start of `head`, header and footer included; 0 if none.
-std::int64_t Id3v2Size(const std::uint8_t* head, std::size_t n) {
-  if (n < 10 || std::memcmp(head, "ID3", 3) != 0) return 0;
-  std::int64_t size = 0;
-  for (int i = 6; i < 10; ++i) size = (size << 7) | (head[i] & 0x7F);
-  return size + 10 + ((head[5] & 0x10) != 0 ? 10 : 0);
-}
-
 // Whether the file of `size` bytes has tags and nothing between them but padding: ID3v2
 // tags in front, ID3v1 and APEv2 tags at the end, and between them nothing but the zeros
 // (or ones) that tag writers pad with.
 bool HoldsOnlyTags(TSoundFile& file, std::int64_t size) {
   TMpegAudioScanner scanner(file, kLookBufferBytes);
-  std::int64_t at = 0;
-  std::uint8_t h[10];
-  while (at < size && file.ReadAt(h, sizeof h, at) == static_cast<std::int64_t>(sizeof h)) {
-    const std::int64_t tag = Id3v2Size(h, sizeof h);
-    if (tag == 0) break;
-    at += tag;
-  }
+  std::int64_t at = scanner.SoundStart(size);
   const std::int64_t end = scanner.SoundEnd(size);
   if (at == 0 && end == size) return false;  // no tag at all
   while (at < end) {

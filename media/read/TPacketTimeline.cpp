@@ -19,6 +19,13 @@ std::int64_t TPacketTimeline::CountOf(std::size_t mark, std::int64_t frameCount)
   return std::max<std::int64_t>(std::min(next, frameCount) - marks_[mark].first, 0);
 }
 
+std::size_t TPacketTimeline::LandingMark(std::int64_t frame, int rate, std::size_t before) const {
+  const std::int64_t start = frame - rate / kPrerollDivisor;
+  if (start <= 0) return 0;
+  const std::size_t m = MarkOf(start);
+  return m - std::min(m, before);
+}
+
 std::size_t TPacketTimeline::MarkOf(std::int64_t frame) const {
   const auto it = std::upper_bound(marks_.begin(), marks_.end(), frame,
                                    [](std::int64_t f, const Mark& k) { return f < k.first; });
