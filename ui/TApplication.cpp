@@ -1,11 +1,11 @@
 #include "TApplication.h"
 
 #include <unistd.h>
-#include <algorithm>
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QTimer>
+#include <algorithm>
 
 #include "EAbort.h"
 #include "Exception.h"
