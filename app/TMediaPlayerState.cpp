@@ -5,18 +5,6 @@
 
 #include "TFileArgument.h"
 #include "TMediaPlayer.h"
-#include "TSoundFormats.h"
-
-namespace {
-
-// What the desktop entry offers the player for, from the same table.
-QStringList MimeTypes() {
-  QStringList types;
-  for (const std::string& t : TSoundFormats::MimeTypes()) types << QString::fromStdString(t);
-  return types;
-}
-
-}  // namespace
 
 TMediaPlayerState TMediaPlayerState::Of(TMediaPlayer& player, int track) {
   TMediaPlayerState state;
@@ -71,39 +59,6 @@ QVariantMap TMediaPlayerState::Metadata() const {
     metadata.insert(QStringLiteral("xesam:album"), QString::fromUtf8(tags.album));
   }
   return metadata;
-}
-
-QVariantMap TMediaPlayerState::PlayerProperties() const {
-  const bool open = HasFile();
-  return {
-      {QStringLiteral("PlaybackStatus"), Status()},
-      {QStringLiteral("Metadata"), Metadata()},
-      {QStringLiteral("Position"), QVariant::fromValue(qlonglong{Micro(positionMs)})},
-      {QStringLiteral("CanPlay"), open},
-      {QStringLiteral("CanPause"), open},
-      {QStringLiteral("CanSeek"), open},
-      // The player always takes commands; what each can do now is said by the others.
-      {QStringLiteral("CanControl"), true},
-      {QStringLiteral("CanGoNext"), false},
-      {QStringLiteral("CanGoPrevious"), false},
-      {QStringLiteral("Rate"), 1.0},
-      {QStringLiteral("MinimumRate"), 1.0},
-      {QStringLiteral("MaximumRate"), 1.0},
-      // The player has no volume of its own: the desktop's mixer sets it.
-      {QStringLiteral("Volume"), 1.0},
-  };
-}
-
-QVariantMap TMediaPlayerState::RootProperties(const QString& desktopEntry) {
-  return {
-      {QStringLiteral("Identity"), QStringLiteral("Brookwave")},
-      {QStringLiteral("DesktopEntry"), desktopEntry},
-      {QStringLiteral("CanQuit"), true},
-      {QStringLiteral("CanRaise"), true},
-      {QStringLiteral("HasTrackList"), false},
-      {QStringLiteral("SupportedUriSchemes"), QStringList{QStringLiteral("file")}},
-      {QStringLiteral("SupportedMimeTypes"), MimeTypes()},
-  };
 }
 
 std::optional<std::int32_t> TMediaPlayerState::SeekTarget(std::int64_t offsetUs) const {

@@ -12,9 +12,9 @@
 
 class TMediaPlayer;
 
-// What the desktop's media interface says about the player at one moment, and the
-// interface's properties that follow from it, in the interface's own terms and units
-// (microseconds where the player counts milliseconds).
+// What the desktop's media interface says about the player at one moment, in the
+// interface's own terms and units (microseconds where the player counts milliseconds); the
+// interface's properties are read from it (TMediaPlayerService's table).
 class TMediaPlayerState {
  public:
   // The track id of no file open.
@@ -37,11 +37,6 @@ class TMediaPlayerState {
   // An object path of this program's own for each file opened, or kNoTrack.
   QString TrackId() const;
   QVariantMap Metadata() const;
-  // Every property of the player interface, Position included.
-  QVariantMap PlayerProperties() const;
-  // Every property of the root interface; `desktopEntry` is the desktop entry's name without
-  // ".desktop".
-  static QVariantMap RootProperties(const QString& desktopEntry);
 
   // Where a jump by `offsetUs` from the position lands, in milliseconds: at the start at the
   // earliest, and nowhere (nullopt) past the end.

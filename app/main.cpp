@@ -11,6 +11,7 @@
 #include "TDesktopZoom.h"
 #include "TFileArgument.h"
 #include "TMediaPlayerService.h"
+#include "TSingleInstance.h"
 #include "Unit1.h"
 
 namespace {
@@ -42,19 +43,27 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral(BROOKWAVE_APP_ID));
   {
     TApplication application;
-    // One window: a player already on the session bus takes this start's file, or just
-    // comes to the front, and this start ends. Without a bus every start has its window.
     TMediaPlayerService service(QStringLiteral(BROOKWAVE_APP_ID));
-    const TMediaPlayerService::Claim claim = service.Publish();
-    if (claim == TMediaPlayerService::Claim::OwnedElsewhere) {
-      const QString uri = !given ? QString()
-                          : given->Ok()
-                              ? QString::fromStdString(TFileArgument::UrlOf(given->Path()))
-                              : QString::fromLocal8Bit(argv[1]);
-      if (TMediaPlayerService::HandOver(uri)) return 0;
-    }
+    // One window: a player already on the session bus takes this start's file, or just
+    // comes to the front, and this start ends without showing a window. The claim goes on
+    // while the window is built; it is settled before the window shows.
+    TSingleInstance instance(service);
     RunProgram(application, TShowState::Normal, [&] {
-      if (claim == TMediaPlayerService::Claim::Owned) service.Serve(*Form1);
+      const TSingleInstance::Claim claim = instance.Wait();
+      if (claim == TSingleInstance::Claim::OwnedElsewhere) {
+        const QString uri = !given ? QString()
+                            : given->Ok()
+                                ? QString::fromStdString(TFileArgument::UrlOf(given->Path()))
+                                : QString::fromLocal8Bit(argv[1]);
+        if (TSingleInstance::HandOver(uri)) {
+          application.Terminate();
+          return;
+        }
+      }
+      if (claim == TSingleInstance::Claim::Owned) {
+        service.SetSender([bus = instance.Bus()](const QDBusMessage& m) { bus.send(m); });
+        service.Serve(*Form1);
+      }
       // Opened once the window shows, as if chosen in its open dialog.
       if (given) QTimer::singleShot(0, qApp, [&given] { OpenHandedFile(*given); });
     });

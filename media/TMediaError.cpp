@@ -1,16 +1,25 @@
 #include "TMediaError.h"
 
+#include "TSoundFormats.h"
+
 namespace {
 
 struct FailureText {
   int code;
-  const char* text;
+  const char* text;  // null: the one made by NoDeviceText
 };
+
+// Names the files the open dialog offers, from the formats table, so that the two never
+// disagree.
+const std::string& NoDeviceText() {
+  static const std::string text = "No media device plays this type of file (it plays " +
+                                  TSoundFormats::OfferedList() + " files)";
+  return text;
+}
 
 // Every failure the user can meet, in the player's own words.
 constexpr FailureText kFailureTexts[] = {
-    {TMediaError::kNoDeviceForType,
-     "No media device plays this type of file (it plays .mp3, .wma and .wav files)"},
+    {TMediaError::kNoDeviceForType, nullptr},
     {TMediaError::kFileNotFound, "The file does not exist"},
     {TMediaError::kIsFolder, "This is a folder, not a sound file"},
     {TMediaError::kCannotRead, "The file cannot be read"},
@@ -45,7 +54,7 @@ constexpr FailureText kFailureTexts[] = {
 std::string TMediaError::Text(int code, const std::string& detail) {
   std::string text = "Unknown error code";
   for (const FailureText& e : kFailureTexts) {
-    if (e.code == code) text = e.text;
+    if (e.code == code) text = e.text != nullptr ? e.text : NoDeviceText();
   }
   return detail.empty() ? text : text + " (" + detail + ")";
 }

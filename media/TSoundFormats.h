@@ -6,24 +6,29 @@
 #include <string>
 #include <vector>
 
-// The kinds of sound file the player takes, in one table: the extensions by which the device
-// layer accepts a file, the device type that serves them, and the names the desktop gives
-// such files (shared-mime-info's name first, then its aliases). The device's check, the
-// desktop entry's file types and the media interface's list all come from here, so that the
-// desktop offers the player exactly the files it opens.
+// The kinds of sound file the player takes, in one table, a row for each extension: the
+// extension by which the device layer accepts a file, whether the open dialog offers it
+// (and the failure for a file of another type names it), the device type that serves it,
+// and the names the desktop gives such files (shared-mime-info's name first, then its
+// aliases). The device's check, the failure's text, the desktop entry's file types and the
+// media interface's list all come from here, so that the desktop offers the player exactly
+// the files it opens.
 class TSoundFormats {
  public:
   struct Format {
+    const char* extension;  // lower case, no dot
+    bool offered;           // an alias the dialog leaves out opens all the same
     const char* deviceType;
-    std::array<const char*, 2> extensions;  // lower case, no dot; unused places null
-    std::array<const char*, 4> mimeTypes;   // unused places null
+    std::array<const char*, 4> mimeTypes;  // unused places null
   };
 
   static constexpr Format kFormats[] = {
-      {"mpegaudio", {"mp3"}, {"audio/mpeg", "audio/mp3", "audio/x-mp3", "audio/x-mpeg"}},
-      {"mpegaudio", {"mp2"}, {"audio/mp2", "audio/x-mp2"}},
-      {"windowsaudio", {"wma"}, {"audio/x-ms-wma"}},
-      {"waveaudio", {"wav", "wave"}, {"audio/x-wav", "audio/wav", "audio/vnd.wave"}},
+      {"mp3", true, "mpegaudio", {"audio/mpeg", "audio/mp3", "audio/x-mp3", "audio/x-mpeg"}},
+      {"mp2", false, "mpegaudio", {"audio/mp2", "audio/x-mp2"}},
+      {"wma", true, "windowsaudio", {"audio/x-ms-wma"}},
+      {"wav", true, "waveaudio", {"audio/x-wav", "audio/wav", "audio/vnd.wave"}},
+      // The same files as .wav: the desktop names them by those types.
+      {"wave", false, "waveaudio", {}},
   };
 
   // The device type that serves a file name, chosen by its extension (case does not
@@ -36,9 +41,7 @@ class TSoundFormats {
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     for (const Format& f : kFormats) {
-      for (const char* e : f.extensions) {
-        if (e != nullptr && ext == e) return f.deviceType;
-      }
+      if (ext == f.extension) return f.deviceType;
     }
     return {};
   }
@@ -52,5 +55,25 @@ class TSoundFormats {
       }
     }
     return types;
+  }
+
+  // The extensions the open dialog offers, in the table's order.
+  static std::vector<std::string> OfferedExtensions() {
+    std::vector<std::string> offered;
+    for (const Format& f : kFormats) {
+      if (f.offered) offered.emplace_back(f.extension);
+    }
+    return offered;
+  }
+
+  // The offered extensions as a sentence names them: ".mp3, .wma and .wav".
+  static std::string OfferedList() {
+    const std::vector<std::string> offered = OfferedExtensions();
+    std::string list;
+    for (std::size_t i = 0; i < offered.size(); ++i) {
+      if (i > 0) list += i + 1 == offered.size() ? " and " : ", ";
+      list += '.' + offered[i];
+    }
+    return list;
   }
 };

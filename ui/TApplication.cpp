@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QTimer>
+#include <algorithm>
 
 #include "EAbort.h"
 #include "Exception.h"
@@ -95,7 +96,24 @@ bool TApplication::WaitWhileBusy(const std::function<bool()>& done,
     // Posted: the handler that waited goes on first.
     QTimer::singleShot(0, &afterBusyPoster_, [this] { RunAfterBusy(); });
   }
+  if (!busy_) {
+    // A copy, each looked up again before it runs: a listener may take itself or another off.
+    const auto listeners = busyEndListeners_;
+    for (const auto& [id, listener] : listeners) {
+      const auto registered = [id](const auto& entry) { return entry.first == id; };
+      if (std::ranges::any_of(busyEndListeners_, registered)) listener();
+    }
+  }
   return !terminated_;
+}
+
+int TApplication::AddBusyEndListener(std::function<void()> listener) {
+  busyEndListeners_.emplace_back(++lastBusyEndListener_, std::move(listener));
+  return lastBusyEndListener_;
+}
+
+void TApplication::RemoveBusyEndListener(int id) {
+  std::erase_if(busyEndListeners_, [id](const auto& entry) { return entry.first == id; });
 }
 
 void TApplication::AfterBusy(std::function<void()> input) {

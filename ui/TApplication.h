@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <QIcon>
 #include <QObject>
@@ -75,6 +77,12 @@ class TApplication : public TComponent {
   // returned, in the order it came, as if it came then. Dropped when the program closes.
   void AfterBusy(std::function<void()> input);
   bool HasInputAfterBusy() const { return !afterBusy_.empty(); }
+  // Called each time a wait ends with nothing busy any more, as it ends: before the handler
+  // that waited goes on, so a listener that would act posts what it does. For work that
+  // waits for the window to take input again, where AfterBusy's input would also wait out a
+  // modal box.
+  int AddBusyEndListener(std::function<void()> listener);
+  void RemoveBusyEndListener(int id);
 
   // The failure display: EAbort is dropped; any other failure is shown in a message box
   // titled with the application title, with one OK button and the stop-sign icon.
@@ -102,6 +110,8 @@ class TApplication : public TComponent {
   std::deque<std::function<void()>> afterBusy_;
   QObject afterBusyPoster_;  // what runs them is posted through this: it goes with us
   bool runningAfterBusy_ = false;
+  std::vector<std::pair<int, std::function<void()>>> busyEndListeners_;
+  int lastBusyEndListener_ = 0;
   MessageBoxFunction messageBox_;
 };
 

@@ -6,6 +6,7 @@
 #include <QDBusVariant>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <cstdint>
@@ -17,7 +18,9 @@
 #include "Program.h"
 #include "TApplication.h"
 #include "TFileArgument.h"
+#include "TMediaError.h"
 #include "TMediaPlayerService.h"
+#include "TSoundFormats.h"
 
 // The desktop's media interface on the real window, its calls answered as the bus would hand
 // them in, and what it sends caught instead of going out on a bus.
@@ -231,9 +234,14 @@ TEST_F(MediaInterface, MetadataFromTheTags) {
   }
 }
 
-// The file types the media interface says the player takes are those its desktop entry
-// offers it for.
-TEST_F(MediaInterface, SupportedMimeTypesAreTheDesktopEntrys) {
+// The formats table is the one list of what the player plays: the desktop entry offers the
+// player for its types, the media interface tells the same ones, the open dialog offers its
+// offered extensions, and the failure for a file of another type names them.
+TEST_F(MediaInterface, EveryListOfFormatsIsTheTables) {
+  QStringList table;
+  for (const std::string& t : TSoundFormats::MimeTypes()) table << QString::fromStdString(t);
+  ASSERT_FALSE(table.isEmpty());
+
   QFile entry(QStringLiteral(BROOKWAVE_TEST_DESKTOP_ENTRY));
   ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << BROOKWAVE_TEST_DESKTOP_ENTRY;
   QStringList offered;
@@ -242,10 +250,80 @@ TEST_F(MediaInterface, SupportedMimeTypesAreTheDesktopEntrys) {
       offered = QString::fromUtf8(line.mid(9)).split(u';', Qt::SkipEmptyParts);
     }
   }
-  const QVariantMap root = TMediaPlayerState::RootProperties(QStringLiteral("x"));
-  const QStringList told = root.value(QStringLiteral("SupportedMimeTypes")).toStringList();
-  EXPECT_FALSE(offered.isEmpty());
-  EXPECT_EQ(told, offered);
+  EXPECT_EQ(offered, table);
+
+  const auto told = Ask(QStringLiteral("org.freedesktop.DBus.Properties"), "Get",
+                        {QString::fromLatin1(TMediaPlayerService::kRootInterface),
+                         QStringLiteral("SupportedMimeTypes")});
+  ASSERT_TRUE(told.has_value());
+  EXPECT_EQ(told->arguments().value(0).value<QDBusVariant>().variant().toStringList(), table);
+
+  std::vector<std::string> patterns;
+  for (const auto& [name, pattern] : Form1->OpenDialog1->FilterEntries())
+    patterns.push_back(pattern);
+  std::vector<std::string> extensions;
+  for (const std::string& e : TSoundFormats::OfferedExtensions()) extensions.push_back("*." + e);
+  EXPECT_EQ(patterns, extensions);
+  EXPECT_EQ(TMediaError::Text(TMediaError::kNoDeviceForType),
+            "No media device plays this type of file (it plays .mp3, .wma and .wav files)");
+}
+
+// Every property goes out as the D-Bus type the table declares for it, in each state its
+// value can take: a value of a type the table does not know would reach clients as something
+// else, or not at all.
+TEST_F(MediaInterface, EveryPropertyIsOfItsDeclaredType) {
+  // First the check itself, on values inside variants too.
+  const struct {
+    const char* what;
+    QVariant value;
+    const char* type;  // empty: cannot go onto the bus
+  } values[] = {
+      {"a string", QStringLiteral("a"), "s"},
+      {"an int64", QVariant::fromValue(qlonglong{1}), "x"},
+      {"a path", QVariant::fromValue(QDBusObjectPath("/a")), "o"},
+      {"a map of variants", QVariantMap{{"k", QStringList{"a"}}}, "a{sv}"},
+      {"a URL", QUrl("file:///a"), ""},
+      {"a URL in a map", QVariantMap{{"k", QUrl("file:///a")}}, ""},
+      {"a URL in a variant", QVariant::fromValue(QDBusVariant(QUrl("file:///a"))), ""},
+      {"nothing", QVariant(), ""},
+  };
+  for (const auto& v : values) {
+    EXPECT_EQ(TMediaPlayerService::SignatureOf(v.value).toStdString(), v.type) << v.what;
+  }
+
+  using fixtures::Kind;
+  const std::vector<std::pair<std::string, std::string>> tags = {
+      {"title", "T"}, {"artist", "A"}, {"album", "B"}};
+  const struct {
+    const char* state;
+    std::function<void(MediaInterface&)> reach;
+  } states[] = {
+      {"no file", [](MediaInterface&) {}},
+      {"a file with every tag",
+       [&](MediaInterface& t) {
+         t.Command("OpenUri", {QString::fromStdString(fixtures::WriteSound(
+                                  t.dir, "tagged.mp3", {Kind::Mp3Cbr, 44100, 2, 44100, 0, tags}))});
+       }},
+      {"a file without tags",
+       [](MediaInterface& t) { t.OpenThroughButton(t.Wav("plain.wav", 1000)); }},
+  };
+  for (const auto& s : states) {
+    SCOPED_TRACE(s.state);
+    s.reach(*this);
+    const std::vector<TMediaPlayerService::PropertyValue> properties = service->PropertyValues();
+    ASSERT_FALSE(properties.empty());
+    for (const auto& p : properties) {
+      const std::string name = (p.interface + '.' + p.name).toStdString();
+      EXPECT_EQ(TMediaPlayerService::SignatureOf(p.value).toStdString(), p.type.toStdString())
+          << name;
+      // And it goes out.
+      const auto all =
+          Ask(QStringLiteral("org.freedesktop.DBus.Properties"), "GetAll", {p.interface});
+      ASSERT_TRUE(all.has_value());
+      EXPECT_EQ(all->arguments().value(0).toMap().value(p.name), p.value) << name;
+    }
+  }
+  EXPECT_TRUE(boxes.empty());
 }
 
 // Each command does what its button does, and tells what changed before it answers.

@@ -6,6 +6,9 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "EAbort.h"
 #include "Exception.h"
@@ -195,6 +198,36 @@ TEST(WaitWhileBusy, ClicksMadeMeanwhileCountInOrderOnceTheHandlerHasReturned) {
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
   EXPECT_EQ(form->fired, (std::vector<std::string>{"OClick", "OClick returned"}));
+}
+
+// Whoever waits for the window to take input again hears when the outermost wait ends, as it
+// ends (before the handler that waited goes on), and no more once taken off.
+TEST(WaitWhileBusy, TheEndOfTheOutermostWaitIsTold) {
+  TestApplication t;
+  using Heard = std::vector<std::string>;
+  Heard heard;
+  const int id =
+      t.app->AddBusyEndListener([&] { heard.push_back(t.app->Busy() ? "busy" : "ended"); });
+  std::function<void(const std::function<void()>&)> wait =
+      [&](const std::function<void()>& meanwhile) {
+        bool done = false;
+        QTimer::singleShot(5, [&] {
+          meanwhile();
+          done = true;
+        });
+        t.app->WaitWhileBusy([&] { return done; }, [] { return std::uint64_t{0}; },
+                             std::chrono::seconds(30));
+        heard.push_back("returned");
+      };
+  wait([] {});
+  EXPECT_EQ(heard, (Heard{"ended", "returned"}));
+  heard.clear();
+  wait([&] { wait([] {}); });  // a wait within a wait: only the outer one's end is told
+  EXPECT_EQ(heard, (Heard{"returned", "ended", "returned"}));
+  heard.clear();
+  t.app->RemoveBusyEndListener(id);
+  wait([] {});
+  EXPECT_EQ(heard, (Heard{"returned"}));
 }
 
 // The real box: the title and text it is given, one OK button, the icon its flags ask for,
