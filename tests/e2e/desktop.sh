@@ -152,7 +152,10 @@ wait_for 30 reached $((sought + 400)) || fail "after Seek: the position stays at
 call_player Seek 60000000 # past the end: nothing
 [ "$(position_ms)" -gt "$sought" ] || fail "a Seek past the end moved to $(position_ms) ms"
 call_player Stop
-sleep 0.5
+# The stop's fade-out, and half a second after it, reach the recording before it ends.
+stopped_at=$(stat -c %s "$WORK/heard.raw")
+recorded_on() { [ $(($(stat -c %s "$WORK/heard.raw") - stopped_at)) -ge 88200 ]; }
+wait_for 30 recorded_on || fail "the recording stopped growing after the stop"
 record_stop
 echo "SetPosition to $moved ms, Seek back by 3 s from $before ms to $sought ms"
 [ "$(heard 0 40)" -ge 1 ] || fail "Play: the file's start was never heard"
@@ -163,14 +166,16 @@ gaps=$("$E2E_TOOL" silences "$WORK/heard.raw" 300)
 [ "$gaps" -ge 2 ] || fail "the pause and the stop left no silence ($gaps)"
 echo "heard: the start, 4.1 s on, $((sought + 100)) ms on, not 3.3 s on; $gaps silences"
 
-# The signals of all that.
-sleep 0.3
-for want in "PlaybackStatus': <'Playing'>" "PlaybackStatus': <'Paused'>" \
-  "PlaybackStatus': <'Stopped'>" "$PLAYER_IF.Seeked (int64 4000000,)"; do
-  grep -qF "$want" "$WORK/signals.log" || fail "no signal with $want: $(cat "$WORK/signals.log")"
-done
-grep -qE "$PLAYER_IF.Seeked \(int64 [12][0-9]{6},\)" "$WORK/signals.log" ||
-  fail "no Seeked for the Seek: $(cat "$WORK/signals.log")"
+# The signals of all that, once the monitor has written them.
+signalled() {
+  for want in "PlaybackStatus': <'Playing'>" "PlaybackStatus': <'Paused'>" \
+    "PlaybackStatus': <'Stopped'>" "$PLAYER_IF.Seeked (int64 4000000,)"; do
+    grep -qF "$want" "$WORK/signals.log" || return 1
+  done
+  # The Seek's own.
+  grep -qE "$PLAYER_IF.Seeked \(int64 [12][0-9]{6},\)" "$WORK/signals.log"
+}
+wait_for 30 signalled || fail "a signal is missing: $(cat "$WORK/signals.log")"
 grep -E 'Seeked|PropertiesChanged' "$WORK/signals.log" | sed 's/^/signal: /'
 
 # Failing opens come back as errors, and no box comes up.
