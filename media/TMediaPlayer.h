@@ -63,7 +63,8 @@ class TMediaPlayer : public TComponent {
   // after that, and when it ended as it should.
   std::string TakeInterruption();
 
-  // Where the sound goes on the next Open; SDL's default output unless set. For tests.
+  // Where the sound goes on the next Open; unless set, the output chosen for the desktop
+  // (TChosenAudioOutput: PipeWire's own stream where a server answers, else SDL). For tests.
   void SetOutputFactory(TAudioOutputFactory factory);
 
   // Listeners hear of each change once, on the caller's thread, after the request that
