@@ -33,11 +33,11 @@ class TStyle {
   static void DrawUnzoomed(QPainter& painter, const QRect& rect,
                            const std::function<void(QPainter&)>& paint);
   // DrawUnzoomed in strips of even widths, at most kStripWidth, each painted into an image of its
-  // own, pixel for pixel the same picture. Qt's raster engine hands a fill of about a hundred spans
-  // or more (an antialiased line is a span per pixel) to a thread pool and waits for it: the
-  // desktop style's progress bar woke the pool's threads about nine times at each repaint. Within a
-  // strip no fill is that long, so it all stays on the window's thread.
-  static constexpr int kStripWidth = 32;
+  // own: pixel for pixel the same picture. Qt's raster engine hands a long run of spans (an
+  // antialiased line is one or two a pixel) to a thread pool and waits for it: the desktop
+  // style's progress bar woke the pool's threads about nine times at each repaint. In strips of
+  // up to 80 pixels, for bars 16 to 48 pixels high, it started no pool thread at all.
+  static constexpr int kStripWidth = 64;
   static void DrawUnzoomedInStrips(QPainter& painter, const QRect& rect,
                                    const std::function<void(QPainter&)>& paint);
 

@@ -71,8 +71,8 @@ TEST(ProgressBar, RepaintsExactlyWhenAPixelChanges) {
 // for bars narrower and wider than a strip and of sizes the text can give them.
 TEST(ProgressBar, StripsMakeTheStylesOwnBar) {
   TestApplication t;
-  const QSize sizes[] = {{223, 16}, {221, 14}, {33, 16}, {34, 16},
-                         {65, 16},  {32, 20},  {7, 16},  {300, 22}};
+  const QSize sizes[] = {{223, 16}, {221, 14}, {33, 16}, {34, 16}, {65, 16},
+                         {129, 16}, {32, 20},  {7, 16},  {300, 22}};
   for (const QSize size : sizes) {
     for (const int max : {100, 7}) {
       for (int position = 0; position <= max; ++position) {
