@@ -159,7 +159,9 @@ TEST_F(MediaInterface, PropertiesFollowEachState) {
   for (const auto& s : states) {
     SCOPED_TRACE(s.state);
     s.reach(*this);
-    QTest::qWait(30);  // the end of the sound is heard of through the event loop
+    // The end of the sound is heard of through the event loop.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Status() == QLatin1String(s.status); }, 10000))
+        << Status().toStdString();
     const QVariantMap p = Properties();
     EXPECT_EQ(p.value(QStringLiteral("PlaybackStatus")).toString(), QLatin1String(s.status));
     for (const char* can : {"CanPlay", "CanPause", "CanSeek"}) {
@@ -431,11 +433,12 @@ TEST_F(MediaInterface, CommandsWaitForTheWindow) {
   EXPECT_FALSE(
       Ask(TMediaPlayerService::kPlayerInterface, "OpenUri", {QString::fromStdString(path)}));
   EXPECT_FALSE(Ask(TMediaPlayerService::kPlayerInterface, "Play"));
-  QTest::qWait(50);
+  QTest::qWait(50);  // nothing runs before the window is there, however long it takes
   EXPECT_EQ(Form1->MediaPlayer1->Mode(), TMPModes::mpNotReady);
   service->Serve(*Form1);
-  QTest::qWait(100);
-  EXPECT_EQ(Form1->MediaPlayer1->Mode(), TMPModes::mpPlaying);
+  EXPECT_TRUE(
+      QTest::qWaitFor([] { return Form1->MediaPlayer1->Mode() == TMPModes::mpPlaying; }, 10000))
+      << "the waiting OpenUri and Play did not run once the window was there";
 }
 
 // A command that comes while a file opens (the window busy, in a loop of its own) waits for
