@@ -99,9 +99,9 @@ bool TApplication::WaitWhileBusy(const std::function<bool()>& done,
   if (!busy_) {
     // A copy, each looked up again before it runs: a listener may take itself or another off.
     const auto listeners = busyEndListeners_;
-    for (const auto& [id, listener] : listeners) {
-      const auto registered = [id](const auto& entry) { return entry.first == id; };
-      if (std::ranges::any_of(busyEndListeners_, registered)) listener();
+    for (const auto& entry : listeners) {
+      const auto registered = [id = entry.first](const auto& e) { return e.first == id; };
+      if (std::ranges::any_of(busyEndListeners_, registered)) entry.second();
     }
   }
   return !terminated_;
