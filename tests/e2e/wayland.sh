@@ -115,15 +115,19 @@ convert "$WORK/shown.png" -crop "403x109+$WX+$WY" +repage "$WORK/designed.png"
 
 # A drag on the bare caption bar: the compositor moves the window with the pointer, by the
 # travel after the first movement, which hands the move over to it.
+moved() { [ "$(main_at)" = "$((WX - 60)) $((WY + 40))" ]; }
+# As a person does, the button is let go once the window has followed the pointer: the
+# compositor moves it only once the player has asked, which a busy machine makes late, and a
+# move asked for after the button came up can hold the pointer until the next click.
 drag_bar() {
   point 340 10
   pointer press
   point 339 10
   for step in 1 2 3 4; do point $((339 - 15 * step)) $((10 + 10 * step)); done
+  wait_for 20 moved || true
   pointer release
 }
 drag_bar
-moved() { [ "$(main_at)" = "$((WX - 60)) $((WY + 40))" ]; }
 wait_for 20 moved || fail "dragged by (-60, 40) after the first pixel from $WX $WY, the window is at $(main_at)"
 echo "caption bar drag: from $WX $WY to $(main_at)"
 read -r WX WY < <(main_at)
