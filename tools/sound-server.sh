@@ -1,7 +1,11 @@
 # Sourced by the end-to-end tests and bench/window_bench: a private PipeWire session (the
-# server, its session manager and its PulseAudio front) with a null sink named "brookwave"
-# as the default output, what a desktop's sound server does with no sound card. Nothing of
-# the machine's own session is touched. Needs wait_for and the PIDS array of the caller.
+# server, its session manager and its PulseAudio front) with a sink named "brookwave" as the
+# default output, what a desktop's sound server does with no sound card. The sink writes what
+# it plays into a pipe from inside the server's own cycle, and sink-tap.py copies that into a
+# recording on demand: a recording loses nothing when the machine holds every process up for
+# a moment, where a recording client of the server loses the server's cycles it missed.
+# Nothing of the machine's own session is touched. Needs wait_for and the PIDS array of the
+# caller.
 #
 #   start_sound_server DIR [RATE [QUANTUM]]
 #                                    DIR is a fresh folder for the session's sockets and
@@ -10,16 +14,47 @@
 #                                    makes its quanta at least QUANTUM frames (2048 unless
 #                                    given; the server's own default is 1024)
 # Exports XDG_RUNTIME_DIR, XDG_CONFIG_HOME and DBUS_SESSION_BUS_ADDRESS for the clients, and
-# sets SERVER_PIDS. Returns non-zero when a part does not come up. Called again with the same
-# DIR after stop_sound_server, it brings the server back on the same session bus.
+# sets SERVER_PIDS and SINK_CONTROL. Returns non-zero when a part does not come up. Called
+# again with the same DIR after stop_sound_server, it brings the server back on the same
+# session bus, and recordings go on.
 #
 #   stop_sound_server                ends the server, its session manager and its PulseAudio
 #                                    front, as when a desktop's sound server goes away
+#
+#   sink_record_start FILE           from now on, what the sink plays goes into FILE (16-bit
+#                                    stereo at the sink's rate), which is emptied first
+#   sink_record_stop                 ends the recording once it holds all the sink played
 start_sound_server() {
   local dir=$1 rate=${2:-} quantum=${3:-2048}
   export XDG_RUNTIME_DIR="$dir/runtime" XDG_CONFIG_HOME="$dir/config"
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
   mkdir -p "$XDG_CONFIG_HOME/pipewire/pipewire.conf.d"
+  # The sink, in the server itself. Its pipe outlives the server, as does the tap that drains
+  # it, so a server that comes back writes into the same recording.
+  SINK_CONTROL="$dir/recording"
+  if [ ! -p "$dir/sink.fifo" ]; then
+    mkfifo "$dir/sink.fifo"
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/sink-tap.py" "$dir/sink.fifo" "$SINK_CONTROL" \
+      >>"$dir/sink-tap.log" 2>&1 &
+    PIDS+=($!)
+    wait_for 30 test -e "$SINK_CONTROL.ready" ||
+      { sound_server_failed "the sink's tap" "$dir/sink-tap.log"; return 1; }
+  fi
+  cat >"$XDG_CONFIG_HOME/pipewire/pipewire.conf.d/sink.conf" <<EOF
+context.modules = [
+  { name = libpipewire-module-pipe-tunnel
+    args = {
+      tunnel.mode = sink
+      pipe.filename = "$dir/sink.fifo"
+      audio.format = S16LE
+      audio.rate = ${rate:-48000}
+      audio.channels = 2
+      audio.position = [ FL FR ]
+      stream.props = { node.name = brookwave node.description = brookwave }
+    }
+  }
+]
+EOF
   if [ -n "$rate" ]; then
     # Quanta of at least 2048 frames by default, as a desktop that saves power has: on a
     # busy machine (a test run, say) the graph then rarely runs late and drops a buffer.
@@ -45,8 +80,8 @@ start_sound_server() {
   SERVER_PIDS+=($!)
   PIDS+=("${SERVER_PIDS[@]}")
   wait_for 30 pactl info || { sound_server_failed "pipewire-pulse" "$dir/pipewire-pulse.log"; return 1; }
-  pactl load-module module-null-sink sink_name=brookwave ${rate:+rate=$rate} >/dev/null ||
-    { sound_server_failed "the null sink" "$dir/pipewire-pulse.log"; return 1; }
+  wait_for 30 sh -c 'pactl list short sinks | grep -qw brookwave' ||
+    { sound_server_failed "the sink" "$dir/pipewire.log"; return 1; }
   pactl set-default-sink brookwave
   # The session manager links new streams to the default sink only once it has seen it.
   wait_for 30 sh -c 'pactl get-default-sink | grep -qx brookwave' ||
@@ -66,4 +101,15 @@ stop_sound_server() {
   # Gone for its clients too: nothing answers on its sockets.
   rm -f "$XDG_RUNTIME_DIR/pipewire-0" "$XDG_RUNTIME_DIR/pipewire-0.lock" \
     "$XDG_RUNTIME_DIR/pulse/native"
+}
+
+sink_record_start() {
+  rm -f "$1"
+  echo "$1" >"$SINK_CONTROL.new" && mv "$SINK_CONTROL.new" "$SINK_CONTROL"
+  wait_for 20 test -e "$SINK_CONTROL.on"
+}
+
+sink_record_stop() {
+  rm -f "$SINK_CONTROL"
+  wait_for 20 sh -c "! test -e '$SINK_CONTROL.on'"
 }

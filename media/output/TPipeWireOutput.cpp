@@ -1,7 +1,6 @@
 #include "TPipeWireOutput.h"
 
 #include <pipewire/pipewire.h>
-#include <pthread.h>
 #include <spa/param/audio/format-utils.h>
 #include <time.h>
 
@@ -165,8 +164,8 @@ std::string TPipeWireOutput::Open(int rate, int channels, Pull pull) {
     Close();
     return "PipeWire: no thread for its loop";
   }
-  // client-rt.conf: the process callback runs on a thread with real-time priority where the
-  // system grants it, so a busy machine does not make the sound skip.
+  // client-rt.conf: PipeWire's data thread, which hands the server what process queued, runs
+  // with real-time priority where the system grants it.
   pw_properties* props = WhoPlays();
   pw_properties_set(props, PW_KEY_CONFIG_NAME, "client-rt.conf");
   pw_->context = pw_context_new(pw_->Loop(), props, 0);
@@ -217,7 +216,7 @@ std::string TPipeWireOutput::FindSink() {
 void TPipeWireOutput::Close() {
   if (!pw_) return;
   // Once the loop's thread has ended, this thread is the only one to touch the objects; the
-  // real-time thread ends with the context.
+  // data thread ends with the context.
   if (pw_->loop != nullptr) pw_thread_loop_stop(pw_->loop);
   if (pw_->stream != nullptr) DestroyStream();
   if (pw_->core != nullptr) Disconnect();
@@ -283,9 +282,13 @@ bool TPipeWireOutput::CreateStream() {
   spa_pod_builder builder{};
   spa_pod_builder_init(&builder, buffer, sizeof buffer);
   const spa_pod* params[] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info)};
-  // Process runs on PipeWire's real-time thread: the one wake-up per quantum.
-  const auto flags = static_cast<pw_stream_flags>(
-      PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS);
+  // Process runs on the loop's thread and fills the buffer the server takes at its next
+  // quantum. Not on PipeWire's real-time thread (PW_STREAM_FLAG_RT_PROCESS), although that
+  // would save a wake-up per quantum: there, PipeWire 0.3 fills the buffer inside the
+  // server's cycle, and a server that was held up a moment (a busy machine) then throws away
+  // one or two buffers of sound it had been handed, so the file skips ahead unheard.
+  const auto flags =
+      static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS);
   if (pw_stream_connect(stream, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params, 1) < 0) {
     DestroyStream();
     return false;
@@ -298,7 +301,6 @@ void TPipeWireOutput::DestroyStream() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     closing_ = true;  // nothing more is pulled into it
   }
-  // Waits for a process call under way on the real-time thread.
   spa_hook_remove(&pw_->streamListener);
   pw_stream_destroy(pw_->stream);
   std::lock_guard<std::recursive_mutex> guard(lock_);
@@ -421,12 +423,9 @@ std::size_t TPipeWireOutput::Buffered() {
   return pw_ ? UnheardNow() : 0;
 }
 
-// On PipeWire's real-time thread, inside C frames: nothing may leave it as an exception. A
-// pull that fails counts as the end of the sound.
+// On the loop's thread, inside C frames: nothing may leave it as an exception. A pull that
+// fails counts as the end of the sound.
 void TPipeWireOutput::Process() noexcept {
-  // PipeWire leaves its real-time thread unnamed: named for top and the benchmarks.
-  static thread_local const bool named = pthread_setname_np(pthread_self(), "pw-data") == 0;
-  (void)named;
   std::lock_guard<std::recursive_mutex> guard(lock_);
   pw_stream* stream = pw_->stream;
   if (stream == nullptr) return;

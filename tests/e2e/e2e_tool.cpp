@@ -20,6 +20,12 @@
 //                                     beyond how long sound was heard (silences left out),
 //                                     then that place (ms). Found by correlation: a codec's
 //                                     noise may differ from DecodeAll's.
+//   e2e_tool jumps RAW FILE           for FILE played from its start into RAW: each place
+//                                     where the sound heard (silences left out) goes on from
+//                                     elsewhere in FILE, one line each: when (ms of sound
+//                                     heard), how far ahead (ms; back is negative), and
+//                                     "faded" where the sound dips to nothing around it, as
+//                                     a jump the player makes does, else "cut"
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -95,6 +101,18 @@ std::size_t BestMatch(const std::vector<double>& hay, const std::vector<double>&
     }
   }
   return best;
+}
+
+// How alike a's `n` samples from `ai` and b's from `bi` are (normalised correlation).
+double Correlation(const std::vector<double>& a, std::size_t ai, const std::vector<double>& b,
+                   std::size_t bi, std::size_t n) {
+  double dot = 0, ea = 0, eb = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    dot += a[ai + i] * b[bi + i];
+    ea += a[ai + i] * a[ai + i];
+    eb += b[bi + i] * b[bi + i];
+  }
+  return ea > 0 && eb > 0 ? dot / std::sqrt(ea * eb) : 0;
 }
 
 std::string Dir(const std::string& path) {
@@ -205,6 +223,50 @@ int main(int argc, char** argv) {
         return 0;
       }
       std::cout << "whole\n";
+      return 0;
+    }
+    if (a.size() == 3 && a[0] == "jumps") {
+      const fixtures::Decoded file = fixtures::DecodeAll(a[2]);
+      const auto channels = std::size_t(file.channels);
+      const std::vector<double> heard = Mono(SoundOf(ReadRaw(a[1]), channels), channels);
+      const std::vector<double> whole = Mono(file.samples, channels);
+      const std::size_t rate = std::size_t(file.rate);
+      const std::size_t block = rate / 100, probe = rate / 10;
+      if (heard.size() < probe) throw std::runtime_error("less than 100 ms was heard");
+      const auto ms = [&](double frames) { return std::lround(frames * 1000 / double(rate)); };
+      // Where the heard stretch from `at` lies in the file, near where it would if nothing
+      // had jumped since `offset` frames ago.
+      const auto locate = [&](std::size_t at, std::int64_t offset) {
+        const std::vector<double> needle(heard.begin() + long(at),
+                                         heard.begin() + long(at + probe));
+        const std::int64_t guess = std::int64_t(at) + offset;
+        const std::size_t from = std::size_t(std::max<std::int64_t>(guess - std::int64_t(rate), 0));
+        return std::int64_t(BestMatch(whole, needle, from, std::size_t(guess) + 5 * rate)) -
+               std::int64_t(at);
+      };
+      std::int64_t offset = locate(0, 0);
+      for (std::size_t at = 0; at + block + probe <= heard.size(); at += block) {
+        const std::size_t in = std::size_t(std::int64_t(at) + offset);
+        if (in + block <= whole.size() && Correlation(heard, at, whole, in, block) > 0.9) continue;
+        // Something changed in this block: the file goes on after it from elsewhere, or the
+        // same place (a fade, a codec's noise).
+        const std::int64_t next = locate(at + block, offset);
+        if (std::llabs(next - offset) > 2) {
+          // A jump the player made fades out and in: the sound dips to nothing around it.
+          double peak = 0, dip = 1e30;
+          for (std::size_t i = at; i < at + block; i += rate / 2000) {
+            double level = 0;
+            for (std::size_t j = i; j < i + rate / 2000; ++j)
+              level = std::max(level, std::abs(heard[j]));
+            dip = std::min(dip, level);
+          }
+          for (std::size_t i = at + block; i < at + 2 * block; ++i)
+            peak = std::max(peak, std::abs(heard[i]));
+          std::cout << ms(double(at)) << " " << ms(double(next - offset)) << " "
+                    << (dip < peak / 10 ? "faded" : "cut") << "\n";
+        }
+        offset = next;
+      }
       return 0;
     }
     if (a.size() == 3 && a[0] == "ahead") {

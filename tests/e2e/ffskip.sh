@@ -43,7 +43,9 @@ for kind in mp3 wav wma; do
   # Each click skips 50 ms of the file, of which the fade-out plays the first few.
   want=$((20 * (50 - fade)))
   [ "$ahead" -ge $((want - 25)) ] && [ "$ahead" -le $((want + 25)) ] ||
-    fail "$kind: twenty FF clicks put the file $ahead ms ahead of what was heard, not $want ms"
+    fail "$kind: twenty FF clicks put the file $ahead ms ahead of what was heard, not $want ms;" \
+      "where the sound went on from elsewhere (ms heard, ms ahead, how):" \
+      "$("$E2E_TOOL" jumps "$WORK/heard.raw" "$song" | paste -sd ' ')"
   [ "$at" -ge $((end - fade - 25)) ] && [ "$at" -le $((end + 25)) ] ||
     fail "$kind: the sound stopped at $end ms of the file, the position says $at ms"
   mpris org.mpris.MediaPlayer2.Quit >/dev/null

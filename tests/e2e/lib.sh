@@ -107,17 +107,20 @@ resume_reads() { rm -f "$STALL_CONTROL"; }
 
 # Records what the private sound server's sink plays into $WORK/heard.raw (44.1 kHz stereo).
 # Returns once the server records: a sound started right after is recorded from its start.
+# A client that listens to the sink keeps it playing meanwhile, silence where nothing plays,
+# as a sink with a speaker does; what is recorded comes from the sink itself.
 record_start() {
-  parecord --device=brookwave.monitor --latency-msec=20 --raw --format=s16le --rate=44100 \
-    --channels=2 "$WORK/heard.raw" &
+  parecord --device=brookwave.monitor --raw /dev/null &
   RECORDER=$!
   PIDS+=($RECORDER)
-  recording() { [ -n "$(pactl list short source-outputs)" ]; }
-  wait_for 20 recording || fail "the recorder did not start"
+  listening() { [ -n "$(pactl list short source-outputs)" ]; }
+  wait_for 20 listening || fail "the sink's listener did not start"
+  sink_record_start "$WORK/heard.raw" || fail "the recorder did not start"
 }
-# Stops recording; the recorder writes what it holds when interrupted.
+# Stops recording once the recording holds everything the sink played until now.
 record_stop() {
-  kill -INT "$RECORDER"
+  sink_record_stop || fail "the recorder did not stop"
+  kill "$RECORDER" 2>/dev/null || true
   wait "$RECORDER" 2>/dev/null || true
 }
 
