@@ -95,6 +95,13 @@ click() {
   pointer release
   sleep 0.3
 }
+# The close button, clicked again as a person would when a busy compositor lost the first
+# click (it did once under load, right after a box had closed).
+close_window() {
+  click 388 11
+  wait_for 10 sh -c "! kill -0 $PLAYER" || click 388 11
+  expect_exit_0
+}
 # A region of the main window (x y width height) as a checksum of its pixels.
 region() {
   screen_shot "$WORK/screen.png"
@@ -152,8 +159,7 @@ done
 box_gone || fail "Return did not close the box: $(windows)"
 echo "About: the box closed"
 
-click 388 11  # Close
-expect_exit_0
+close_window
 echo "close button: the program ended with exit code 0"
 
 # An output at scale 2: the window shows as the designed one enlarged, 806 x 218 of the
@@ -177,7 +183,6 @@ echo "scale 2: 806 x 218 shown, $differ of 175708 pixels differ from the designe
 drag_bar
 wait_for 20 moved || fail "at scale 2, dragged by (-60, 40) from $WX $WY, the window is at $(main_at)"
 read -r WX WY < <(main_at)
-click 388 11  # Close
-expect_exit_0
+close_window
 echo "scale 2: dragged, and closed by its close button"
 echo "wayland: ok"
