@@ -1,6 +1,7 @@
 #include "TPipeWireOutput.h"
 
 #include <pipewire/pipewire.h>
+#include <pthread.h>
 #include <spa/param/audio/format-utils.h>
 #include <time.h>
 
@@ -164,8 +165,8 @@ std::string TPipeWireOutput::Open(int rate, int channels, Pull pull) {
     Close();
     return "PipeWire: no thread for its loop";
   }
-  // client-rt.conf: PipeWire's data thread, which hands the server what process queued, runs
-  // with real-time priority where the system grants it.
+  // client-rt.conf: the process callback runs on a thread with real-time priority where the
+  // system grants it, so a busy machine does not make the sound skip.
   pw_properties* props = WhoPlays();
   pw_properties_set(props, PW_KEY_CONFIG_NAME, "client-rt.conf");
   pw_->context = pw_context_new(pw_->Loop(), props, 0);
@@ -216,7 +217,7 @@ std::string TPipeWireOutput::FindSink() {
 void TPipeWireOutput::Close() {
   if (!pw_) return;
   // Once the loop's thread has ended, this thread is the only one to touch the objects; the
-  // data thread ends with the context.
+  // real-time thread ends with the context.
   if (pw_->loop != nullptr) pw_thread_loop_stop(pw_->loop);
   if (pw_->stream != nullptr) DestroyStream();
   if (pw_->core != nullptr) Disconnect();
@@ -262,7 +263,7 @@ bool TPipeWireOutput::CreateStream() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     pw_->stream = stream;
     closing_ = closeAsked_ = false;
-    idleSinceNs_ = -1;
+    idleSinceNs_ = lastFilledNs_ = -1;
     written_.Forget();
     time_ = {};
   }
@@ -282,13 +283,9 @@ bool TPipeWireOutput::CreateStream() {
   spa_pod_builder builder{};
   spa_pod_builder_init(&builder, buffer, sizeof buffer);
   const spa_pod* params[] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info)};
-  // Process runs on the loop's thread and fills the buffer the server takes at its next
-  // quantum. Not on PipeWire's real-time thread (PW_STREAM_FLAG_RT_PROCESS), although that
-  // would save a wake-up per quantum: there, PipeWire 0.3 fills the buffer inside the
-  // server's cycle, and a server that was held up a moment (a busy machine) then throws away
-  // one or two buffers of sound it had been handed, so the file skips ahead unheard.
-  const auto flags =
-      static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS);
+  // Process runs on PipeWire's real-time thread: the one wake-up per quantum.
+  const auto flags = static_cast<pw_stream_flags>(
+      PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS);
   if (pw_stream_connect(stream, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params, 1) < 0) {
     DestroyStream();
     return false;
@@ -301,6 +298,7 @@ void TPipeWireOutput::DestroyStream() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     closing_ = true;  // nothing more is pulled into it
   }
+  // Waits for a process call under way on the real-time thread.
   spa_hook_remove(&pw_->streamListener);
   pw_stream_destroy(pw_->stream);
   std::lock_guard<std::recursive_mutex> guard(lock_);
@@ -423,12 +421,25 @@ std::size_t TPipeWireOutput::Buffered() {
   return pw_ ? UnheardNow() : 0;
 }
 
-// On the loop's thread, inside C frames: nothing may leave it as an exception. A pull that
-// fails counts as the end of the sound.
+// On PipeWire's real-time thread, inside C frames: nothing may leave it as an exception. A
+// pull that fails counts as the end of the sound.
 void TPipeWireOutput::Process() noexcept {
+  // PipeWire leaves its real-time thread unnamed: named for top and the benchmarks.
+  static thread_local const bool named = pthread_setname_np(pthread_self(), "pw-data") == 0;
+  (void)named;
   std::lock_guard<std::recursive_mutex> guard(lock_);
   pw_stream* stream = pw_->stream;
   if (stream == nullptr) return;
+  // A server that was held up a moment (a busy machine) catches up by running its cycles
+  // back to back, and may call twice in one cycle; PipeWire 0.3 then plays only the last
+  // buffer filled in such a run, and the file would skip ahead unheard. So a call that comes
+  // within a quarter of a quantum of the last one filled gets nothing: the server plays a
+  // moment of silence, and the sound goes on where it was.
+  const std::int64_t calledNs = MonotonicNs();
+  if (lastFilledNs_ >= 0 &&
+      (calledNs - lastFilledNs_) * 4 * rate_ < lastFilledFrames_ * std::int64_t{1000000000}) {
+    return;
+  }
   pw_buffer* buffer = pw_stream_dequeue_buffer(stream);
   if (buffer == nullptr) return;
   spa_data& data = buffer->buffer->datas[0];
@@ -447,6 +458,8 @@ void TPipeWireOutput::Process() noexcept {
   data.chunk->stride = static_cast<std::int32_t>(stride);
   data.chunk->size = static_cast<std::uint32_t>(frames * stride);
   buffer->size = frames;  // what the server counts as queued: frames
+  lastFilledNs_ = calledNs;
+  lastFilledFrames_ = static_cast<std::int64_t>(frames);
   written_.Wrote(got, true);
   written_.Wrote(frames - got, false);
   pw_stream_queue_buffer(stream, buffer);

@@ -9,24 +9,23 @@
 #include "TAudioOutput.h"
 #include "TUnheardSound.h"
 
-// The output on a PipeWire server, spoken to directly: one pw_stream whose process callback runs on
-// the loop's thread once per quantum of the server's clock, copies what the device supplies and
-// returns, so playing costs the player two wake-ups per quantum: PipeWire's data thread, which
-// hands the buffer over, and the loop's. The stream carries its own name and the application's (no
-// environment is needed for them), and what is heard is the server's account of its queue
-// (TUnheardSound).
+// The output on a PipeWire server, spoken to directly: one pw_stream whose process callback
+// runs on PipeWire's real-time thread once per quantum of the server's clock, copies what
+// the device supplies and returns, so playing costs the player one wake-up per quantum. The
+// stream carries its own name and the application's (no environment is needed for them),
+// and what is heard is the server's account of its queue (TUnheardSound).
 //
-// Threads: the window's (commands, under the lock), the loop's thread (process, under the lock, and
-// everything that makes, connects or ends a stream or a connection, each step decided under the
-// lock and made outside it) and PipeWire's data thread, which touches none of this object. The
-// window's thread never waits for the loop's: it only sets what it wants and wakes it. So a stream
+// Threads: the window's (commands, under the lock), PipeWire's real-time thread (process,
+// under the lock) and the loop's thread (everything that makes, connects or ends a stream
+// or a connection, each step decided under the lock and made outside it). The window's
+// thread never waits for the loop's: it only sets what it wants and wakes it. So a stream
 // that went idle is ended, and a new one made, without the window waiting for either.
 //
-// A stopped stream that has played out what it held goes after kIdleHold: a paused or stopped
-// player holds no stream, and the server does not wake for it. The connection to the server stays
-// (it costs no wake-ups) and tells when the server goes away: the device hears of it through its
-// Lost handler, and the next SetRunning(true) connects anew, trying for kReconnectPatience before
-// that play is lost too.
+// A stopped stream that has played out what it held goes after kIdleHold: a paused or
+// stopped player holds no stream, and the server does not wake for it. The connection to
+// the server stays (it costs no wake-ups) and tells when the server goes away: the device
+// hears of it through its Lost handler, and the next SetRunning(true) connects anew, trying
+// for kReconnectPatience before that play is lost too.
 class TPipeWireOutput : public TAudioOutput {
  public:
   static constexpr std::chrono::milliseconds kIdleHold{500};
@@ -86,6 +85,8 @@ class TPipeWireOutput : public TAudioOutput {
   bool closeAsked_ = false;  // the stream has been idle for kIdleHold
   bool serverGone_ = false;
   std::int64_t idleSinceNs_ = -1;
+  std::int64_t lastFilledNs_ = -1;  // when process last filled a buffer, and with how much
+  std::int64_t lastFilledFrames_ = 0;
   TUnheardSound written_;
   TUnheardSound::ServerTime time_;
 };
