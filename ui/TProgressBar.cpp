@@ -34,19 +34,41 @@ void TProgressBar::SetPosition(std::int32_t value) {
   if (clamped == position_) return;
   const std::int64_t before = Drawn(position_);
   position_ = clamped;
-  if (Drawn(position_) != before) Invalidate();
+  const std::int64_t after = Drawn(position_);
+  if (after == before) return;
+  if (!FusionStyle() || before < 0 || after < 0) {
+    Invalidate();
+    return;
+  }
+  // Only the band's end moves: the columns it crossed change, and the few beside it that
+  // the style shades. The rest of the bar stays as it was painted.
+  const int left = BandLeft();
+  const int from = left + static_cast<int>(std::min(before, after)) - kBandEndShade;
+  const int to = left + static_cast<int>(std::max(before, after)) + kBandEndShade;
+  InvalidateRect(QRect(from, 0, to - from + 1, Height()));
+}
+
+bool TProgressBar::FusionStyle() {
+  const QStyle* style = QApplication::style();
+  return style != nullptr && style->name() == QLatin1String("fusion");
+}
+
+QRect TProgressBar::Contents() const {
+  QStyleOptionProgressBar option;
+  option.rect = QRect(0, 0, Width(), Height());
+  return QApplication::style()->subElementRect(QStyle::SE_ProgressBarContents, &option);
+}
+
+int TProgressBar::BandLeft() const {
+  return Contents().left();
 }
 
 std::int64_t TProgressBar::Drawn(std::int32_t value) const {
-  const QStyle* style = QApplication::style();
-  if (style == nullptr || style->name() != QLatin1String("fusion")) return value;
+  if (!FusionStyle()) return value;
   // The empty bar and the full one are drawn apart from the band's width.
   if (value <= min_) return -2;
   if (value >= max_) return -1;
-  QStyleOptionProgressBar option;
-  option.rect = QRect(0, 0, Width(), Height());
-  const int width = style->subElementRect(QStyle::SE_ProgressBarContents, &option).width();
-  return (std::int64_t{value} - min_) * width / (std::int64_t{max_} - min_);
+  return (std::int64_t{value} - min_) * Contents().width() / (std::int64_t{max_} - min_);
 }
 
 bool TProgressBar::SetProperty(const std::string& name, const TPropValue& value) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <cstdint>
 
 #include "TWinControl.h"
@@ -30,6 +31,11 @@ class TProgressBar : public TWinControl {
   // moves it less than one leaves the bar as it was (a long file's bar changes every few
   // seconds, not at every tick). With any other style every position counts.
   std::int64_t Drawn(std::int32_t value) const;
+  static bool FusionStyle();
+  QRect Contents() const;  // where the style puts the band
+  int BandLeft() const;
+  // Columns beside the band's end that the style shades.
+  static constexpr int kBandEndShade = 4;
 
   std::int32_t min_ = 0, max_ = 100, position_ = 0, step_ = 10;
 };

@@ -135,6 +135,7 @@ void TStyle::DrawUnzoomedInStrips(QPainter& painter, const QRect& rect,
     const int left = rect.left() + rect.width() * i / count;
     const int right = rect.left() + rect.width() * (i + 1) / count;
     const QRect strip(left, rect.top(), right - left, rect.height());
+    if (painter.hasClipping() && !painter.clipBoundingRect().intersects(strip)) continue;
     painter.drawImage(strip, PaintUnzoomed(painter, strip, paint));
   }
   painter.restore();

@@ -36,7 +36,8 @@ class TStyle {
   // own: pixel for pixel the same picture. Qt's raster engine hands a long run of spans (an
   // antialiased line is one or two a pixel) to a thread pool and waits for it: the desktop
   // style's progress bar woke the pool's threads about nine times at each repaint. In strips of
-  // up to 80 pixels, for bars 16 to 48 pixels high, it started no pool thread at all.
+  // up to 80 pixels, for bars 16 to 48 pixels high, it started no pool thread at all. A strip
+  // outside the painter's clip is left out.
   static constexpr int kStripWidth = 64;
   static void DrawUnzoomedInStrips(QPainter& painter, const QRect& rect,
                                    const std::function<void(QPainter&)>& paint);

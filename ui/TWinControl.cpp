@@ -98,6 +98,8 @@ void TWinControl::PaintBackground(QPainter& painter) {
 
 void TWinControl::PaintWindow(QPainter& painter, const QRect& clip) {
   painter.save();
+  // Only what is repainted: a background painted in pieces leaves out the rest.
+  painter.setClipRect(clip);
   PaintBackground(painter);
   painter.restore();
   const TForm* form = ParentForm();

@@ -4,10 +4,13 @@
 #include <QEvent>
 #include <QImage>
 #include <QObject>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QStyle>
 #include <QStyleOptionProgressBar>
 #include <QWidget>
+#include <tuple>
 
 #include "TProgressBar.h"
 #include "TStyle.h"
@@ -15,54 +18,62 @@
 
 namespace {
 
-class PaintCounter : public QObject {
+class PaintRecorder : public QObject {
  public:
-  int paints = 0;
+  QRegion painted;
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
+    if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
     return false;
   }
 };
 
 }  // namespace
 
-// The bar repaints only when what it shows changes. Sweeping the position through ranges
-// of every size: where a change was not painted, the bar drawn afresh is pixel for pixel
-// the one painted last, so the screen never shows a stale bar.
-TEST(ProgressBar, RepaintsExactlyWhenAPixelChanges) {
+// The bar repaints only what changes in what it shows. Sweeping the position through
+// ranges of every size: the last picture with only the repainted part painted over it is,
+// pixel for pixel, the bar drawn afresh, so the screen never shows a stale bar.
+TEST(ProgressBar, RepaintsExactlyWhatChanges) {
   TestApplication t;
   TTestForm* form = MakeForm(t.app.get(), "ClientWidth = 240\nClientHeight = 30");
   auto* bar = new TProgressBar(form);
   bar->SetParent(form);
-  bar->SetBounds(5, 5, 221, 14);
   form->Show();
-  PaintCounter counter;
-  bar->Widget()->installEventFilter(&counter);
-  for (const std::int32_t max : {1000, 180000, 3600000, 2147483647}) {
-    SCOPED_TRACE(max);
+  PaintRecorder recorder;
+  bar->Widget()->installEventFilter(&recorder);
+  for (const auto& [width, height, max] : {std::tuple{223, 16, 1000},
+                                           {223, 16, 180000},
+                                           {223, 16, 3600000},
+                                           {223, 16, 2147483647},
+                                           {221, 14, 180000},
+                                           {60, 16, 1000}}) {
+    SCOPED_TRACE(testing::Message() << width << "x" << height << " to " << max);
+    bar->SetBounds(5, 5, width, height);
     bar->SetMax(max);
     bar->SetPosition(0);
     QApplication::processEvents();
     QImage shown = bar->Widget()->grab().toImage();
-    int repaints = 0, steps = 0;
+    int repaints = 0, steps = 0, narrow = 0;
     const std::int32_t step = std::max(1, max / 3000);
     for (std::int64_t p = 0; p <= max; p += step, ++steps) {
-      counter.paints = 0;
+      recorder.painted = QRegion();
       bar->SetPosition(static_cast<std::int32_t>(p == 0 ? 1 : p));
       QApplication::processEvents();
-      const bool painted = counter.paints > 0;  // before grab(), which paints too
+      const QRegion painted = recorder.painted;  // before grab(), which paints too
       const QImage now = bar->Widget()->grab().toImage();
-      if (painted) {
+      if (!painted.isEmpty()) {
         ++repaints;
-        shown = now;
-      } else {
-        ASSERT_EQ(now, shown) << "the bar at " << p << " was not repainted";
+        if (painted.boundingRect().width() < bar->Width() / 2) ++narrow;
+        QPainter over(&shown);
+        // render() puts the region's corner at the offset given.
+        bar->Widget()->render(&over, painted.boundingRect().topLeft(), painted);
       }
+      ASSERT_EQ(shown, now) << "the bar at " << p << " shows what was painted before";
     }
     bar->SetPosition(max);
     QApplication::processEvents();
     EXPECT_LT(repaints, steps / 4) << "it repainted at most every step";
-    EXPECT_GE(repaints, 200) << "the band's edge moves across the bar's width";
+    EXPECT_GE(repaints, width - 8) << "the band's edge moves across the bar's width";
+    EXPECT_GE(narrow, repaints - 4) << "a step of the band repaints the whole bar";
   }
 }
 
