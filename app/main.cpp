@@ -38,6 +38,10 @@ int main(int argc, char** argv) {
   if (const auto complaint = TDesktopZoom::Choose())
     std::fprintf(stderr, "%s\n", complaint->c_str());
   StartReadingFontConfiguration();
+  // The window is small: on X11 its pictures go to the server over the connection itself.
+  // Through shared memory Qt waits for the server's answer after each paint, a second
+  // wake-up every second while playing.
+  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
   QApplication qt(qtArgc, qtArgv);
   // Lets the desktop match the running window with its menu entry and icon.
   QGuiApplication::setDesktopFileName(QStringLiteral(BROOKWAVE_APP_ID));
