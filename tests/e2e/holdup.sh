@@ -8,7 +8,11 @@ start_sound_server "$WORK/sound" 44100 || fail "the private sound server did not
 song="$WORK/song.wav"
 "$E2E_TOOL" wav "$song" 20000
 record_start
-env -u SDL_AUDIODRIVER "$BROOKWAVE" "$song" >"$WORK/player.log" 2>&1 &
+if [ "$SERVER_OUTPUT" = default ]; then
+  env -u SDL_AUDIODRIVER "$BROOKWAVE" "$song" >"$WORK/player.log" 2>&1 &
+else
+  SDL_AUDIODRIVER=$SERVER_OUTPUT "$BROOKWAVE" "$song" >"$WORK/player.log" 2>&1 &
+fi
 PLAYER=$!
 PIDS+=($PLAYER)
 wait_for 30 main_window || fail "no main window appeared"
