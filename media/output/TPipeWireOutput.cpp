@@ -436,10 +436,8 @@ void TPipeWireOutput::Process() noexcept {
   // within a quarter of a quantum of the last one filled gets nothing: the server plays a
   // moment of silence, and the sound goes on where it was.
   const std::int64_t calledNs = MonotonicNs();
-  if (lastFilledNs_ >= 0 &&
-      (calledNs - lastFilledNs_) * 4 * rate_ < lastFilledFrames_ * std::int64_t{1000000000}) {
-    return;
-  }
+  const std::int64_t quarterNs = lastFilledFrames_ * 250000000 / rate_;
+  if (lastFilledNs_ >= 0 && calledNs - lastFilledNs_ < quarterNs) return;
   pw_buffer* buffer = pw_stream_dequeue_buffer(stream);
   if (buffer == nullptr) return;
   spa_data& data = buffer->buffer->datas[0];

@@ -220,15 +220,41 @@ region_plain() {
     -format '%k' info:- 2>/dev/null)" = 1 ]
 }
 
-# Waits for the open dialog, types the full path $1 into it and Returns.
+# Waits for the open dialog, types the full path $1 of a file that is there into it and
+# Returns. A machine busy enough can lose the first keys typed while the dialog settles;
+# the dialog then says there is no such file, and the path is typed again, as a person does.
 choose_in_dialog() {
   wait_for 30 other_window || fail "the open dialog did not appear"
-  local dialog
+  local dialog try
   dialog=$(other_window)
-  xdotool windowactivate --sync "$dialog" 2>/dev/null || true
-  sleep 0.5
-  xdotool type --delay 10 "$1"
-  xdotool key Return
+  dialog_closed() { ! xwininfo -id "$dialog" 2>/dev/null | grep -q 'IsViewable'; }
+  # A box of the dialog's own, over it: its title is the dialog's.
+  dialog_box() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$PLAYER" 2>/dev/null); do
+      if [ "$w" != "$MAIN" ] && [ "$w" != "$dialog" ] &&
+        [ "$(xdotool getwindowname "$w" 2>/dev/null)" = Open ]; then
+        echo "$w"
+        return 0
+      fi
+    done
+    return 1
+  }
+  closed_or_box() { dialog_closed || dialog_box >/dev/null; }
+  no_dialog_box() { ! dialog_box >/dev/null; }
+  for try in 1 2 3; do
+    xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+    sleep 0.5
+    [ "$try" = 1 ] || xdotool key ctrl+a # what was typed before goes
+    xdotool type --delay 10 "$1"
+    xdotool key Return
+    wait_for 30 closed_or_box || fail "the open dialog did not close"
+    dialog_closed && break
+    echo "the dialog did not take \"$1\" (try $try): typed again" >&2
+    xdotool windowactivate --sync "$(dialog_box)" 2>/dev/null || true
+    xdotool key Return
+    wait_for 30 no_dialog_box || fail "the dialog's box did not close"
+  done
   wait_for 30 no_other_window || fail "the open dialog did not close"
 }
 
