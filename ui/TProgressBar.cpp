@@ -42,7 +42,7 @@ void TProgressBar::SetPosition(std::int32_t value) {
   }
   // Only the band's end moves: the columns it crossed change, and the few beside it that
   // the style shades. The rest of the bar stays as it was painted.
-  const int left = BandLeft();
+  const int left = Contents().left();
   const int from = left + static_cast<int>(std::min(before, after)) - kBandEndShade;
   const int to = left + static_cast<int>(std::max(before, after)) + kBandEndShade;
   InvalidateRect(QRect(from, 0, to - from + 1, Height()));
@@ -57,10 +57,6 @@ QRect TProgressBar::Contents() const {
   QStyleOptionProgressBar option;
   option.rect = QRect(0, 0, Width(), Height());
   return QApplication::style()->subElementRect(QStyle::SE_ProgressBarContents, &option);
-}
-
-int TProgressBar::BandLeft() const {
-  return Contents().left();
 }
 
 std::int64_t TProgressBar::Drawn(std::int32_t value) const {

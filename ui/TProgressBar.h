@@ -33,7 +33,6 @@ class TProgressBar : public TWinControl {
   std::int64_t Drawn(std::int32_t value) const;
   static bool FusionStyle();
   QRect Contents() const;  // where the style puts the band
-  int BandLeft() const;
   // Columns beside the band's end that the style shades.
   static constexpr int kBandEndShade = 4;
 
