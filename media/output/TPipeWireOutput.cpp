@@ -467,7 +467,7 @@ void TPipeWireOutput::Process() noexcept {
     time_ = {time.now, time.rate.num, time.rate.denom, time.delay, time.queued, time.buffered};
   }
   // A stopped stream that has played everything out goes after a while.
-  const std::int64_t now = MonotonicNs();
+  const std::int64_t now = calledNs;  // the clock read once per call, on the audio path
   if (running_ || closing_ || written_.Sound(TUnheardSound::Pending(time_, rate_, now)) > 0) {
     idleSinceNs_ = -1;
   } else if (idleSinceNs_ < 0) {
